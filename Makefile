@@ -1,0 +1,47 @@
+# Lyravine: one entry point for building, running, testing and measuring.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/lyravine
+CPP_SOURCES = $(shell git ls-files -co --exclude-standard -- 'backend/*.cpp' 'backend/*.h' 'bench/*.cpp' 'bench/*.h')
+
+.PHONY: all bootstrap configure build run test bench fuzz fmt lint clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+configure: bootstrap $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/bin/lyravine-server serve --data "$(DATA_DIR)"
+
+test: build
+	@scripts/check-format
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@scripts/run-benchmarks $(BUILD_DIR)
+
+fuzz: bootstrap
+	cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYRAVINE_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzz_value_decoder fuzz_query_parser
+	scripts/run-fuzzers $(BUILD_DIR)-fuzz
+
+fmt:
+	clang-format -i $(CPP_SOURCES)
+
+lint: configure
+	@scripts/check-format
+	clang-tidy -p $(BUILD_DIR) --quiet $(filter %.cpp,$(CPP_SOURCES))
+
+clean:
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz

@@ -1,0 +1,47 @@
+#include "core/random.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/limits.h"
+
+namespace lyravine {
+
+void FillRandom(void* data, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = getrandom(bytes, size, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::perror("getrandom");
+      std::abort();
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string GenerateDocumentId() {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // 62 * 4 = 248: bytes at or above it are rejected so every character is equally likely.
+  static constexpr unsigned kAcceptBelow = 248;
+  std::string id;
+  id.reserve(limits::kGeneratedIdLength);
+  unsigned char pool[64];
+  while (id.size() < limits::kGeneratedIdLength) {
+    FillRandom(pool, sizeof(pool));
+    for (unsigned char byte : pool) {
+      if (byte >= kAcceptBelow) continue;
+      id += kAlphabet[byte % kAlphabet.size()];
+      if (id.size() == limits::kGeneratedIdLength) break;
+    }
+  }
+  return id;
+}
+
+}  // namespace lyravine

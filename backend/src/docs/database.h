@@ -1,0 +1,106 @@
+// The document database: reads, queries, commits and live listeners over one storage engine.
+// This is the façade the HTTP layer and the command line use.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/document.h"
+#include "core/status.h"
+#include "docs/write.h"
+#include "query/query.h"
+#include "store/engine.h"
+
+namespace lyravine::docs {
+
+// A document read: `document` is empty when the path holds none; `version` is 0 then.
+struct DocumentRead {
+  ResourcePath path;
+  std::optional<Document> document;
+  int64_t version = 0;
+};
+
+struct CommitResult {
+  int64_t version = 0;    // the commit's version; every document it wrote now has it
+  Timestamp commit_time;  // the value of every server-timestamp transform of the commit
+};
+
+struct DocumentChange {
+  enum class Type { kAdded, kModified, kRemoved };
+  Type type = Type::kAdded;
+  ResourcePath path;
+  int old_index = -1;  // position in the previous result, -1 for added
+  int new_index = -1;  // position in this result, -1 for removed
+};
+
+// What a listener receives: first the whole current state, then one snapshot per commit that
+// changes it, in commit order, never for a failed commit.
+struct Snapshot {
+  int64_t version = 0;  // the commit this snapshot reflects
+  Timestamp read_time;
+  // Document target: the document, or empty when absent.
+  std::optional<Document> document;
+  // Query target: the whole ordered, limited result and what changed since the last snapshot
+  // (every document is "added" in the first snapshot).
+  std::vector<Document> documents;
+  std::vector<DocumentChange> changes;
+};
+
+struct ListenTarget {
+  std::optional<ResourcePath> document;  // exactly one of document and query
+  std::optional<query::Query> query;
+};
+
+// Called on the database's writer thread; must not block (post the work elsewhere).
+using SnapshotCallback = std::function<void(std::shared_ptr<const Snapshot>)>;
+
+using ListenId = uint64_t;
+
+struct DatabaseOptions {
+  std::filesystem::path data_dir;
+  Clock* clock = nullptr;  // the system clock when null
+};
+
+class Database {
+ public:
+  virtual ~Database() = default;
+
+  // Opens (creating when missing) the store under options.data_dir.
+  static Result<std::unique_ptr<Database>> Open(const DatabaseOptions& options);
+
+  // One document; absent is a normal answer.
+  virtual Result<DocumentRead> Get(const ResourcePath& document) = 0;
+  // Several documents from one snapshot, in the order asked (transactions read through this).
+  virtual Result<std::vector<DocumentRead>> GetAll(const std::vector<ResourcePath>& documents) = 0;
+  // A collection's documents in ascending id order.
+  virtual Result<std::vector<Document>> List(const ResourcePath& collection) = 0;
+  virtual Result<std::vector<Document>> RunQuery(const query::Query& query) = 0;
+  virtual Result<int64_t> Count(const query::Query& query) = 0;
+
+  // Applies all writes or none. Completes once the commit is durable or has failed:
+  // invalid-argument for malformed writes or more than 500 of them; not-found for an update
+  // of an absent document or an unmet `exists: true`; already-exists for an unmet
+  // `exists: false`; aborted for an unmet version (transactions retry on it);
+  // resource-exhausted for a document over 1 MiB; unavailable after Shutdown.
+  // `done` runs on the writer thread.
+  virtual void CommitAsync(std::vector<Write> writes,
+                           std::function<void(Result<CommitResult>)> done) = 0;
+  // CommitAsync, waiting for the answer.
+  Result<CommitResult> Commit(std::vector<Write> writes);
+
+  // Starts a listener; `callback` receives the first snapshot before or soon after this
+  // returns. Fails on an invalid target.
+  virtual Result<ListenId> Listen(const ListenTarget& target, SnapshotCallback callback) = 0;
+  // Ends a listener; no callback for it starts after this returns.
+  virtual void Unlisten(ListenId id) = 0;
+
+  // Finishes the commits already accepted, refuses new ones (unavailable) and closes the store.
+  virtual void Shutdown() = 0;
+};
+
+}  // namespace lyravine::docs
