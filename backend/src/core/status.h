@@ -91,10 +91,13 @@ class Result {
 
 #define LV_CONCAT_INNER(a, b) a##b
 #define LV_CONCAT(a, b) LV_CONCAT_INNER(a, b)
+// `tmp` and `lhs` are a name and a declaration, which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define LV_ASSIGN_OR_RETURN_IMPL(tmp, lhs, expr) \
   auto tmp = (expr);                             \
   if (!tmp.ok()) return tmp.status();            \
   lhs = std::move(tmp).value()
+// NOLINTEND(bugprone-macro-parentheses)
 
 // `LV_ASSIGN_OR_RETURN(auto x, Compute());` binds the value or returns the Status.
 #define LV_ASSIGN_OR_RETURN(lhs, expr) \

@@ -130,7 +130,8 @@ Result<nlohmann::json> ParseJson(std::string_view text) {
   } catch (const TooDeep&) {
     return InvalidArgument("JSON is nested deeper than " + std::to_string(limits::kMaxJsonDepth) +
                            " levels");
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, and numbers such as 1e400 that no double can hold (out_of_range).
     return InvalidArgument(std::string("malformed JSON: ") + e.what());
   }
 }

@@ -56,7 +56,8 @@ struct ListenTarget {
   std::optional<query::Query> query;
 };
 
-// Called on the database's writer thread; must not block (post the work elsewhere).
+// Called on the database's writer thread; must not block (post the work elsewhere). The
+// snapshots a commit makes are delivered before the commit's `done` runs.
 using SnapshotCallback = std::function<void(std::shared_ptr<const Snapshot>)>;
 
 using ListenId = uint64_t;
@@ -87,7 +88,8 @@ class Database {
   // of an absent document or an unmet `exists: true`; already-exists for an unmet
   // `exists: false`; aborted for an unmet version (transactions retry on it);
   // resource-exhausted for a document over 1 MiB; unavailable after Shutdown.
-  // `done` runs on the writer thread.
+  // `done` runs on the writer thread, except the refusal after Shutdown, which runs at once on
+  // the calling thread. Neither `done` nor a snapshot callback may call Commit or Shutdown.
   virtual void CommitAsync(std::vector<Write> writes,
                            std::function<void(Result<CommitResult>)> done) = 0;
   // CommitAsync, waiting for the answer.

@@ -1,0 +1,11 @@
+// libFuzzer entry point: the query JSON of /v1/query.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lyravine::fuzz::FuzzQueryParser(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

@@ -1,0 +1,39 @@
+// Settings of `lyravine-server serve`: flags first, then LYRAVINE_* environment variables, then
+// defaults.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/status.h"
+
+namespace lyravine::cli {
+
+struct ServeSettings {
+  std::filesystem::path data_dir;
+  std::string host = "127.0.0.1";
+  uint16_t port = 8787;
+  std::vector<std::string> allowed_origins;
+  bool help = false;  // --help: print the usage and do nothing else
+};
+
+// Looks up an environment variable; nullopt when unset.
+using Environment = std::function<std::optional<std::string>(std::string_view name)>;
+
+// The process's own environment.
+std::optional<std::string> ProcessEnvironment(std::string_view name);
+
+// Parses the arguments after "serve". Unknown flags, missing values and malformed addresses
+// are invalid-argument with a message for the user.
+Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
+                                         const Environment& environment);
+
+// Parses "HOST:PORT" ("[::1]:8787" for IPv6) into `settings`.
+Status ParseListenAddress(std::string_view text, ServeSettings& settings);
+
+}  // namespace lyravine::cli

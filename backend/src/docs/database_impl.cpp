@@ -1,0 +1,203 @@
+#include "docs/database_impl.h"
+
+#include <algorithm>
+
+#include "docs/apply_write.h"
+#include "docs/commit_writes.h"
+#include "docs/document_reads.h"
+#include "docs/listen_target.h"
+#include "query/executor.h"
+
+namespace lyravine::docs {
+namespace {
+
+// The database whose writer runs on this thread, so that Unlisten can tell when it is called
+// from inside a callback.
+thread_local const DatabaseImpl* tls_writer_of = nullptr;
+
+Status ShutDownError() { return {Code::kUnavailable, "the database is shut down"}; }
+
+Result<DocumentRead> ReadOne(store::ReadView& view, const ResourcePath& path) {
+  LV_ASSIGN_OR_RETURN(std::optional<Document> document, ReadDocument(view, path));
+  const int64_t version = document ? document->version : 0;
+  return DocumentRead{path, std::move(document), version};
+}
+
+Status CheckDocumentPath(const ResourcePath& path) {
+  if (path.is_document()) return Status::Ok();
+  return InvalidArgument("\"" + path.ToString() + "\" is not a document path");
+}
+
+}  // namespace
+
+DatabaseImpl::DatabaseImpl(std::unique_ptr<store::Engine> engine, Clock& clock,
+                           int64_t last_version)
+    : clock_(clock), engine_(std::move(engine)), last_version_(last_version) {
+  writer_ = std::thread([this] { WriterLoop(); });
+}
+
+DatabaseImpl::~DatabaseImpl() { Shutdown(); }
+
+template <typename T>
+Result<T> DatabaseImpl::Read(const std::function<Result<T>(store::ReadView&)>& read) {
+  std::shared_lock lock(engine_mutex_);
+  if (!engine_) return ShutDownError();
+  LV_ASSIGN_OR_RETURN(std::unique_ptr<store::ReadView> view, engine_->BeginRead());
+  return read(*view);
+}
+
+Result<DocumentRead> DatabaseImpl::Get(const ResourcePath& document) {
+  LV_RETURN_IF_ERROR(CheckDocumentPath(document));
+  return Read<DocumentRead>([&](store::ReadView& view) { return ReadOne(view, document); });
+}
+
+Result<std::vector<DocumentRead>> DatabaseImpl::GetAll(const std::vector<ResourcePath>& documents) {
+  for (const ResourcePath& path : documents) LV_RETURN_IF_ERROR(CheckDocumentPath(path));
+  return Read<std::vector<DocumentRead>>(
+      [&](store::ReadView& view) -> Result<std::vector<DocumentRead>> {
+        std::vector<DocumentRead> reads;
+        reads.reserve(documents.size());
+        for (const ResourcePath& path : documents) {
+          LV_ASSIGN_OR_RETURN(DocumentRead read, ReadOne(view, path));
+          reads.push_back(std::move(read));
+        }
+        return reads;
+      });
+}
+
+Result<std::vector<Document>> DatabaseImpl::List(const ResourcePath& collection) {
+  if (!collection.is_collection()) {
+    return InvalidArgument("\"" + collection.ToString() + "\" is not a collection path");
+  }
+  return Read<std::vector<Document>>(
+      [&](store::ReadView& view) { return query::ListCollection(view, collection); });
+}
+
+Result<std::vector<Document>> DatabaseImpl::RunQuery(const query::Query& query) {
+  LV_RETURN_IF_ERROR(query::ValidateQuery(query));
+  return Read<std::vector<Document>>(
+      [&](store::ReadView& view) { return query::RunQuery(view, query); });
+}
+
+Result<int64_t> DatabaseImpl::Count(const query::Query& query) {
+  LV_RETURN_IF_ERROR(query::ValidateQuery(query));
+  return Read<int64_t>([&](store::ReadView& view) { return query::CountQuery(view, query); });
+}
+
+void DatabaseImpl::CommitAsync(std::vector<Write> writes,
+                               std::function<void(Result<CommitResult>)> done) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    if (accepting_) {
+      queue_.push_back({std::move(writes), std::move(done)});
+      queue_cv_.notify_one();
+      return;
+    }
+  }
+  // The writer is gone or going, so the refusal is answered here.
+  done(ShutDownError());
+}
+
+Result<ListenId> DatabaseImpl::Listen(const ListenTarget& target, SnapshotCallback callback) {
+  LV_RETURN_IF_ERROR(ValidateListenTarget(target));
+  std::lock_guard lock(queue_mutex_);
+  if (!accepting_) return ShutDownError();
+  // The writer attaches it between two groups, so that its first snapshot and the commits
+  // after it line up exactly.
+  const ListenId id = listeners_.Add(target, std::move(callback));
+  listens_added_ = true;
+  queue_cv_.notify_one();
+  return id;
+}
+
+void DatabaseImpl::Unlisten(ListenId id) { listeners_.Remove(id, tls_writer_of == this); }
+
+void DatabaseImpl::Shutdown() {
+  std::lock_guard shutdown_lock(shutdown_mutex_);
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard lock(queue_mutex_);
+    accepting_ = false;
+  }
+  queue_cv_.notify_one();
+  writer_.join();
+  std::unique_lock engine_lock(engine_mutex_);
+  engine_.reset();
+}
+
+void DatabaseImpl::WriterLoop() {
+  tls_writer_of = this;
+  while (true) {
+    std::vector<PendingCommit> commits;
+    {
+      std::unique_lock lock(queue_mutex_);
+      queue_cv_.wait(lock, [&] { return !queue_.empty() || listens_added_ || !accepting_; });
+      if (queue_.empty() && !listens_added_) return;  // shut down, and nothing is left
+      commits.swap(queue_);
+      listens_added_ = false;
+    }
+    if (!commits.empty()) RunGroup(commits);
+    listeners_.Deliver(listeners_.AttachPending(*engine_, CurrentPosition()));
+  }
+}
+
+void DatabaseImpl::RunGroup(std::vector<PendingCommit>& commits) {
+  const int64_t start_version = last_version_;
+  const Timestamp start_time = last_commit_time_;
+  std::vector<Result<CommitResult>> results;
+  results.reserve(commits.size());
+  Status broken;
+  auto txn = engine_->BeginWrite();
+  if (!txn.ok()) {
+    broken = txn.status();
+  } else {
+    for (const PendingCommit& commit : commits) {
+      if (!broken.ok()) break;
+      results.push_back(RunCommit(**txn, commit.writes, broken));
+    }
+    if (broken.ok() && last_version_ != start_version) {
+      broken = (*txn)->SetLastVersion(last_version_);
+      if (broken.ok()) broken = (*txn)->Commit();
+    }
+    if (!broken.ok() || last_version_ == start_version) (*txn)->Rollback();
+  }
+  if (!broken.ok()) {
+    // Nothing of the group was written: every commit that got this far fails with it.
+    last_version_ = start_version;
+    last_commit_time_ = start_time;
+    const Status failure(Code::kUnavailable, "the commit was not saved: " + broken.message());
+    for (Result<CommitResult>& result : results) {
+      if (result.ok()) result = failure;
+    }
+    results.resize(commits.size(), failure);
+  }
+  listeners_.Deliver(listeners_.FinishGroup(broken.ok(), *engine_, CurrentPosition()));
+  for (std::size_t i = 0; i < commits.size(); ++i) commits[i].done(std::move(results[i]));
+}
+
+Result<CommitResult> DatabaseImpl::RunCommit(store::WriteTransaction& txn,
+                                             const std::vector<Write>& writes, Status& broken) {
+  LV_RETURN_IF_ERROR(ValidateWrites(writes));
+  const int64_t version = last_version_ + 1;
+  const Timestamp commit_time = NextCommitTime();
+  broken = txn.BeginSavepoint();
+  if (!broken.ok()) return broken;
+  Result<std::vector<ChangedDocument>> changed = WriteCommit(txn, writes, version, commit_time);
+  broken = changed.ok() ? txn.ReleaseSavepoint() : txn.RollbackToSavepoint();
+  if (!broken.ok()) return broken;
+  if (!changed.ok()) return changed.status();
+  last_version_ = version;
+  last_commit_time_ = commit_time;
+  listeners_.OnCommit(*changed, {version, commit_time}, txn);
+  return CommitResult{version, commit_time};
+}
+
+Timestamp DatabaseImpl::NextCommitTime() {
+  return Timestamp{std::max(clock_.Now().micros, last_commit_time_.micros + 1)};
+}
+
+ListenerRegistry::Position DatabaseImpl::CurrentPosition() {
+  return {last_version_, Timestamp{std::max(clock_.Now().micros, last_commit_time_.micros)}};
+}
+
+}  // namespace lyravine::docs

@@ -1,0 +1,188 @@
+#include "http/http_session.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "core/limits.h"
+#include "http/listen_session.h"
+#include "http/log.h"
+#include "http/response_codec.h"
+#include "http/target.h"
+
+namespace lyravine::http {
+namespace {
+
+namespace beast = boost::beast;
+namespace beast_http = boost::beast::http;
+
+// Request targets are cut in log lines so that one huge target cannot flood the log.
+constexpr std::size_t kMaxLoggedTargetBytes = 200;
+constexpr std::size_t kDiscardChunkBytes = std::size_t{64} * 1024;
+
+std::string_view ToStd(beast::string_view text) { return {text.data(), text.size()}; }
+
+std::string ResourceExhaustedMessage(std::string_view what, std::size_t limit) {
+  return std::string(what) + " is larger than " + std::to_string(limit) + " bytes";
+}
+
+}  // namespace
+
+HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context)
+    : stream_(std::move(socket)), context_(context) {}
+
+void HttpSession::Run() {
+  boost::asio::dispatch(stream_.get_executor(),
+                        beast::bind_front_handler(&HttpSession::DoRead, shared_from_this()));
+}
+
+void HttpSession::DoRead() {
+  parser_.emplace();
+  parser_->header_limit(limits::kMaxRequestHeaderBytes);
+  parser_->body_limit(limits::kMaxRequestBodyBytes);
+  stream_.expires_after(std::chrono::seconds(limits::kHttpReadTimeoutSeconds));
+  beast_http::async_read(stream_, buffer_, *parser_,
+                         beast::bind_front_handler(&HttpSession::OnRead, shared_from_this()));
+}
+
+void HttpSession::OnRead(beast::error_code error, std::size_t) {
+  if (error == beast_http::error::end_of_stream || error == beast::error::timeout ||
+      error == boost::asio::error::operation_aborted) {
+    return DoClose();
+  }
+  if (parser_->is_header_done()) {
+    origin_ = std::string(parser_->get()[beast_http::field::origin]);
+    log_prefix_ = std::string(parser_->get().method_string()) + " " +
+                  std::string(parser_->get().target().substr(0, kMaxLoggedTargetBytes));
+  } else {
+    origin_.clear();
+    log_prefix_ = "-";
+  }
+  if (error == beast_http::error::body_limit) {
+    return Refuse(413,
+                  Status(Code::kResourceExhausted,
+                         ResourceExhaustedMessage("request body", limits::kMaxRequestBodyBytes)));
+  }
+  if (error == beast_http::error::header_limit) {
+    return Refuse(
+        431, Status(Code::kResourceExhausted,
+                    ResourceExhaustedMessage("request header", limits::kMaxRequestHeaderBytes)));
+  }
+  if (error.category() == beast_http::make_error_code(beast_http::error::bad_target).category()) {
+    return Refuse(400, InvalidArgument("malformed HTTP request: " + error.message()));
+  }
+  if (error) return DoClose();
+
+  request_ = parser_->release();
+  if (beast::websocket::is_upgrade(request_)) return Upgrade();
+  Dispatch();
+}
+
+void HttpSession::Dispatch() {
+  started_ = std::chrono::steady_clock::now();
+  ++context_.requests_in_flight;
+  if (request_.method() == beast_http::verb::options) {
+    return DoWrite(context_.cors.Preflight(origin_, request_.version()), request_.keep_alive());
+  }
+  if (!origin_.empty() && !context_.cors.IsAllowed(origin_)) {
+    // A page of another site can send simple requests without a preflight; refusing them here
+    // keeps such a page from writing through a user's local service.
+    return OnAnswer(
+        ErrorResponse(Status(Code::kPermissionDenied,
+                             "origin " + origin_.substr(0, 200) + " may not call this service")));
+  }
+  context_.api.Handle(request_.method(), ToStd(request_.target()), request_.body(),
+                      [self = shared_from_this()](ApiResponse answer) {
+                        boost::asio::post(self->stream_.get_executor(),
+                                          [self, answer = std::move(answer)]() mutable {
+                                            self->OnAnswer(std::move(answer));
+                                          });
+                      });
+}
+
+void HttpSession::Upgrade() {
+  const std::string_view path = TargetPath(ToStd(request_.target()));
+  std::optional<Status> refusal;
+  if (path != "/v1/listen") {
+    refusal = NotFound("no WebSocket at " + std::string(path.substr(0, kMaxLoggedTargetBytes)));
+  } else if (!origin_.empty() && !context_.cors.IsAllowed(origin_)) {
+    // Browsers send their page's origin; only the app's own pages may listen.
+    refusal = Status(Code::kPermissionDenied,
+                     "origin " + origin_.substr(0, 200) + " may not open a listener");
+  }
+  if (refusal) {
+    started_ = std::chrono::steady_clock::now();
+    ++context_.requests_in_flight;
+    return OnAnswer(ErrorResponse(*refusal));
+  }
+  LogEvent(log_prefix_ + " websocket open");
+  std::make_shared<ListenSession>(stream_.release_socket(), context_)->Run(std::move(request_));
+}
+
+void HttpSession::OnAnswer(ApiResponse answer) {
+  Response response(static_cast<beast_http::status>(answer.status), request_.version());
+  response.set(beast_http::field::content_type, "application/json");
+  response.set(beast_http::field::cache_control, "no-store");
+  response.body() = std::move(answer.body);
+  DoWrite(std::move(response), request_.keep_alive());
+}
+
+void HttpSession::Refuse(unsigned status, const Status& error) {
+  started_ = std::chrono::steady_clock::now();
+  ++context_.requests_in_flight;
+  discard_after_write_ = true;
+  Response response(static_cast<beast_http::status>(status), 11);
+  response.set(beast_http::field::content_type, "application/json");
+  response.body() = EncodeError(error);
+  DoWrite(std::move(response), false);
+}
+
+void HttpSession::DoWrite(Response response, bool keep_alive) {
+  response_ = std::move(response);
+  context_.cors.Decorate(origin_, response_);
+  response_.keep_alive(keep_alive);
+  response_.prepare_payload();
+  stream_.expires_after(std::chrono::seconds(limits::kHttpReadTimeoutSeconds));
+  beast_http::async_write(
+      stream_, response_,
+      beast::bind_front_handler(&HttpSession::OnWrite, shared_from_this(), keep_alive));
+}
+
+void HttpSession::OnWrite(bool keep_alive, beast::error_code error, std::size_t) {
+  --context_.requests_in_flight;
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - started_)
+                          .count();
+  LogEvent(log_prefix_ + " " + std::to_string(response_.result_int()) + " " +
+           std::to_string(micros) + "us" +
+           (error ? " (write failed: " + error.message() + ")" : ""));
+  if (error) return DoClose();
+  if (discard_after_write_) return DoDiscard();
+  if (!keep_alive) return DoClose();
+  DoRead();
+}
+
+void HttpSession::DoDiscard() {
+  if (discard_buffer_.empty()) {
+    // The answer is out; say so with a FIN and give the client a bounded time to stop sending.
+    beast::error_code ignored;
+    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    discard_buffer_.resize(kDiscardChunkBytes);
+    stream_.expires_after(std::chrono::seconds(limits::kDiscardBodySeconds));
+  }
+  stream_.async_read_some(boost::asio::buffer(discard_buffer_),
+                          beast::bind_front_handler(&HttpSession::OnDiscard, shared_from_this()));
+}
+
+void HttpSession::OnDiscard(beast::error_code error, std::size_t) {
+  if (error) return DoClose();
+  DoDiscard();
+}
+
+void HttpSession::DoClose() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+  stream_.socket().close(ignored);
+}
+
+}  // namespace lyravine::http

@@ -1,0 +1,56 @@
+// One HTTP/1.1 connection: reads requests one at a time (keep-alive), answers them through the
+// Api, and hands WebSocket upgrades of /v1/listen to a ListenSession.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "http/api.h"
+#include "http/server_context.h"
+
+namespace lyravine::http {
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  // `socket` must use a strand executor; every step of the session runs on it.
+  HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context);
+
+  void Run();
+
+ private:
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+  using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+  void DoRead();
+  void OnRead(boost::beast::error_code error, std::size_t bytes);
+  void Dispatch();
+  void Upgrade();
+  void OnAnswer(ApiResponse answer);
+  // Refuses a request that could not be read whole, then closes the connection.
+  void Refuse(unsigned status, const Status& error);
+  void DoWrite(Response response, bool keep_alive);
+  void OnWrite(bool keep_alive, boost::beast::error_code error, std::size_t bytes);
+  // Reads and drops what the client still sends after a refusal, then closes.
+  void DoDiscard();
+  void OnDiscard(boost::beast::error_code error, std::size_t bytes);
+  void DoClose();
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  ServerContext& context_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  Request request_;
+  Response response_;
+  std::string origin_;
+  std::string log_prefix_;  // "<method> <target>" of the request being answered
+  std::chrono::steady_clock::time_point started_;
+  bool discard_after_write_ = false;
+  std::string discard_buffer_;
+};
+
+}  // namespace lyravine::http

@@ -1,0 +1,101 @@
+#include "http/server.h"
+
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+
+#include "http/http_session.h"
+#include "http/log.h"
+
+namespace lyravine::http {
+namespace {
+
+namespace net = boost::asio;
+using tcp = boost::asio::ip::tcp;
+
+constexpr std::chrono::milliseconds kIdlePollInterval(10);
+
+}  // namespace
+
+Server::Server(docs::Database& database, const ServerOptions& options)
+    : context_(database, options.allowed_origins),
+      io_context_(options.threads),
+      acceptor_(net::make_strand(io_context_)),
+      thread_count_(options.threads) {}
+
+Result<std::unique_ptr<Server>> Server::Create(docs::Database& database,
+                                               const ServerOptions& options) {
+  std::unique_ptr<Server> server(new Server(database, options));
+  boost::beast::error_code error;
+  const net::ip::address address = net::ip::make_address(options.host, error);
+  if (error) return InvalidArgument("not an IP address: " + options.host);
+  const tcp::endpoint endpoint(address, options.port);
+  tcp::acceptor& acceptor = server->acceptor_;
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(net::socket_base::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(net::socket_base::max_listen_connections, error);
+  if (error) {
+    return Status(Code::kUnavailable, "cannot listen on " + options.host + ":" +
+                                          std::to_string(options.port) + ": " + error.message());
+  }
+  server->port_ = acceptor.local_endpoint().port();
+  return server;
+}
+
+Server::~Server() { Stop(); }
+
+void Server::Start() {
+  DoAccept();
+  for (int i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { Run(); });
+}
+
+void Server::Run() {
+  // A handler that throws loses its connection, not the whole service.
+  while (true) {
+    try {
+      io_context_.run();
+      return;
+    } catch (const std::exception& e) {
+      LogEvent(std::string("internal error in a connection: ") + e.what());
+    }
+  }
+}
+
+void Server::StopAccepting() {
+  net::post(acceptor_.get_executor(), [this] {
+    boost::beast::error_code ignored;
+    acceptor_.close(ignored);
+  });
+}
+
+bool Server::WaitForIdle(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (context_.requests_in_flight.load() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kIdlePollInterval);
+  }
+  return true;
+}
+
+void Server::Stop() {
+  io_context_.stop();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void Server::DoAccept() {
+  acceptor_.async_accept(net::make_strand(io_context_),
+                         boost::beast::bind_front_handler(&Server::OnAccept, this));
+}
+
+void Server::OnAccept(boost::beast::error_code error, tcp::socket socket) {
+  if (error == net::error::operation_aborted || !acceptor_.is_open()) return;
+  if (error) {
+    LogEvent("accept failed: " + error.message());
+  } else {
+    std::make_shared<HttpSession>(std::move(socket), context_)->Run();
+  }
+  DoAccept();
+}
+
+}  // namespace lyravine::http

@@ -1,0 +1,68 @@
+// The HTTP and WebSocket server: one acceptor and a small pool of threads running one
+// io_context. Reads are answered inline on those threads; commits complete on the database's
+// writer thread and their answers are posted back to each connection's strand.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/status.h"
+#include "docs/database.h"
+#include "http/server_context.h"
+
+namespace lyravine::http {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  uint16_t port = 8787;  // 0 picks a free port; see Server::port()
+  std::vector<std::string> allowed_origins;
+  int threads = 2;
+};
+
+class Server {
+ public:
+  // Binds and listens; unavailable when the address cannot be bound. `database` must outlive
+  // the server.
+  static Result<std::unique_ptr<Server>> Create(docs::Database& database,
+                                                const ServerOptions& options);
+  // Stops the threads if Stop was not called; open connections are dropped.
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // The bound port, also when options.port was 0.
+  uint16_t port() const { return port_; }
+
+  // Starts accepting connections on the pool's threads.
+  void Start();
+  // Closes the listening socket; open connections go on.
+  void StopAccepting();
+  // Waits until every request that was read has been answered, at most `timeout`; false when
+  // some are still open.
+  bool WaitForIdle(std::chrono::milliseconds timeout);
+  // Stops the threads and waits for them. Idempotent.
+  void Stop();
+
+ private:
+  Server(docs::Database& database, const ServerOptions& options);
+  // One thread of the pool.
+  void Run();
+  void DoAccept();
+  void OnAccept(boost::beast::error_code error, boost::asio::ip::tcp::socket socket);
+
+  // Declared first so that it outlives the sessions the io_context destroys.
+  ServerContext context_;
+  boost::asio::io_context io_context_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  int thread_count_;
+  uint16_t port_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace lyravine::http

@@ -1,0 +1,53 @@
+// A fixture that runs the real server on a free port with a fresh data directory, and small
+// helpers for the JSON routes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "http_client.h"
+#include "server_process.h"
+#include "temp_dir.h"
+
+namespace lyravine::testing {
+
+inline constexpr char kServerBinary[] = LYRAVINE_SERVER_PATH;
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<ServerProcess>(kServerBinary, data_.path());
+    client_ = std::make_unique<HttpClient>(server_->port());
+  }
+
+  // POST /v1/commit with these writes; the whole response.
+  HttpResponse Commit(const nlohmann::json& writes) {
+    return client_->Post("/v1/commit", nlohmann::json{{"writes", writes}}.dump());
+  }
+  // Commits and expects success; returns {"version","commitTime"}.
+  nlohmann::json CommitOk(const nlohmann::json& writes) {
+    HttpResponse response = Commit(writes);
+    EXPECT_EQ(response.status, 200) << response.body;
+    return response.Json();
+  }
+  nlohmann::json GetDocument(const std::string& path) {
+    HttpResponse response = client_->Get("/v1/documents/" + path);
+    EXPECT_EQ(response.status, 200) << response.body;
+    return response.Json();
+  }
+  // POST /v1/query with this query; the documents of the answer.
+  nlohmann::json Query(const nlohmann::json& query) {
+    HttpResponse response = client_->Post("/v1/query", nlohmann::json{{"query", query}}.dump());
+    EXPECT_EQ(response.status, 200) << response.body;
+    return response.Json()["documents"];
+  }
+
+  TempDir data_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<HttpClient> client_;
+};
+
+}  // namespace lyravine::testing
