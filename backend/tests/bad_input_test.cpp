@@ -35,6 +35,14 @@ TEST_F(BadInputTest, EveryBadRequestIsRefusedAndChangesNothing) {
   const std::string big_text(std::size_t{1024} * 1024 + 16, 'x');
   const std::vector<BadRequest> cases = {
       {"malformed JSON", "/v1/commit", "{\"writes\":[", 400, "invalid-argument", "malformed"},
+      {"read of a reserved collection", "/v1/documents/__accounts/u1", "", 403, "permission-denied",
+       "reserved"},
+      {"write to a reserved collection", "/v1/commit",
+       R"({"writes":[{"set":"__accounts/u1","fields":{}}]})", 403, "permission-denied", "reserved"},
+      {"query of a reserved collection", "/v1/query", R"({"query":{"collection":"__accounts"}})",
+       403, "permission-denied", "reserved"},
+      {"batch read of a reserved document", "/v1/batchGet",
+       R"({"paths":["songs/s1","__accounts/u1"]})", 403, "permission-denied", "reserved"},
       {"body not an object", "/v1/commit", "[]", 400, "invalid-argument", "body"},
       {"writes not an array", "/v1/commit", R"({"writes":{}})", 400, "invalid-argument", "writes"},
       {"unknown top-level key", "/v1/commit", R"({"writes":[],"extra":1})", 400, "invalid-argument",

@@ -10,12 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<std::string> Paths(const json& documents) {
-  std::vector<std::string> paths;
-  for (const json& document : documents) paths.push_back(document["path"]);
-  return paths;
-}
-
 class HttpApiTest : public ServerTest {};
 
 TEST_F(HttpApiTest, HealthzAnswersOk) {

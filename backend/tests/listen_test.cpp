@@ -12,12 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<std::string> Paths(const json& documents) {
-  std::vector<std::string> paths;
-  for (const json& document : documents) paths.push_back(document["path"]);
-  return paths;
-}
-
 std::set<std::string> ChangedPaths(const json& snapshot, const std::string& type) {
   std::set<std::string> paths;
   for (const json& change : snapshot["changes"]) {
@@ -125,6 +119,9 @@ TEST_F(ListenTest, BadMessagesGetErrorsAndTheConnectionKeepsWorking) {
       {R"({"type":"listen","id":"x","target":{"document":"songs/s1"}})", nullptr,
        "invalid-argument"},
       {R"({"type":"unlisten","id":99})", 99, "not-found"},
+      {R"({"type":"listen","id":7,"target":{"document":"__accounts/u1"}})", 7, "permission-denied"},
+      {R"({"type":"listen","id":8,"target":{"query":{"collection":"__accounts"}}})", 8,
+       "permission-denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

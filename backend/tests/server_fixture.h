@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "http_client.h"
 #include "server_process.h"
@@ -15,6 +16,13 @@
 namespace lyravine::testing {
 
 inline constexpr char kServerBinary[] = LYRAVINE_SERVER_PATH;
+
+// The "path" of each document of a JSON list, in order.
+inline std::vector<std::string> Paths(const nlohmann::json& documents) {
+  std::vector<std::string> paths;
+  for (const nlohmann::json& document : documents) paths.push_back(document["path"]);
+  return paths;
+}
 
 class ServerTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 
 #include "core/limits.h"
 #include "docs/database.h"
+#include "http/document_routes.h"
 #include "http/log.h"
 #include "http/server.h"
 
@@ -52,7 +53,10 @@ int RunServe(const ServeSettings& settings) {
   options.host = settings.host;
   options.port = settings.port;
   options.allowed_origins = settings.allowed_origins;
-  Result<std::unique_ptr<http::Server>> created = http::Server::Create(*database, options);
+  std::vector<std::unique_ptr<http::Routes>> routes;
+  routes.push_back(std::make_unique<http::DocumentRoutes>(*database));
+  Result<std::unique_ptr<http::Server>> created =
+      http::Server::Create(*database, options, std::move(routes));
   if (!created.ok()) {
     http::LogEvent(created.status().ToString());
     database->Shutdown();

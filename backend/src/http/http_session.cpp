@@ -91,13 +91,17 @@ void HttpSession::Dispatch() {
         ErrorResponse(Status(Code::kPermissionDenied,
                              "origin " + origin_.substr(0, 200) + " may not call this service")));
   }
-  context_.api.Handle(request_.method(), ToStd(request_.target()), request_.body(),
-                      [self = shared_from_this()](ApiResponse answer) {
-                        boost::asio::post(self->stream_.get_executor(),
-                                          [self, answer = std::move(answer)]() mutable {
-                                            self->OnAnswer(std::move(answer));
-                                          });
-                      });
+  ApiRequest request{.method = request_.method(),
+                     .target = ToStd(request_.target()),
+                     .path = TargetPath(ToStd(request_.target())),
+                     .body = request_.body(),
+                     .headers = &request_.base(),
+                     .remote_address = RemoteAddress()};
+  context_.api.Handle(request, [self = shared_from_this()](ApiResponse answer) {
+    boost::asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+      self->OnAnswer(std::move(answer));
+    });
+  });
 }
 
 void HttpSession::Upgrade() {
@@ -119,10 +123,17 @@ void HttpSession::Upgrade() {
   std::make_shared<ListenSession>(stream_.release_socket(), context_)->Run(std::move(request_));
 }
 
+std::string HttpSession::RemoteAddress() {
+  beast::error_code error;
+  const auto endpoint = stream_.socket().remote_endpoint(error);
+  return error ? std::string() : endpoint.address().to_string();
+}
+
 void HttpSession::OnAnswer(ApiResponse answer) {
   Response response(static_cast<beast_http::status>(answer.status), request_.version());
-  response.set(beast_http::field::content_type, "application/json");
+  response.set(beast_http::field::content_type, answer.content_type);
   response.set(beast_http::field::cache_control, "no-store");
+  for (const auto& [name, value] : answer.headers) response.set(name, value);
   response.body() = std::move(answer.body);
   DoWrite(std::move(response), request_.keep_alive());
 }

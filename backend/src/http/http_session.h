@@ -31,6 +31,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void Dispatch();
   void Upgrade();
   void OnAnswer(ApiResponse answer);
+  // The peer's IP address, or "" when the socket no longer knows it.
+  std::string RemoteAddress();
   // Refuses a request that could not be read whole, then closes the connection.
   void Refuse(unsigned status, const Status& error);
   void DoWrite(Response response, bool keep_alive);

@@ -5,6 +5,7 @@
 #include "core/limits.h"
 #include "core/value_codec.h"
 #include "http/log.h"
+#include "http/reserved_paths.h"
 #include "http/response_codec.h"
 
 namespace lyravine::http {
@@ -84,6 +85,9 @@ void ListenSession::StartListen(ClientMessage message) {
                                 "a connection holds at most " +
                                     std::to_string(limits::kMaxListensPerSession) + " listens"));
   }
+  const ResourcePath& watched =
+      message.target.document ? *message.target.document : message.target.query->collection;
+  if (Status reserved = CheckNotReserved(watched); !reserved.ok()) return SendError(id, reserved);
   const uint64_t generation = next_generation_++;
   std::weak_ptr<ListenSession> weak = weak_from_this();
   auto executor = ws_.get_executor();

@@ -28,9 +28,10 @@ struct ServerOptions {
 class Server {
  public:
   // Binds and listens; unavailable when the address cannot be bound. `database` must outlive
-  // the server.
+  // the server. `routes` answer the requests (see Api), the WebSocket listeners aside.
   static Result<std::unique_ptr<Server>> Create(docs::Database& database,
-                                                const ServerOptions& options);
+                                                const ServerOptions& options,
+                                                std::vector<std::unique_ptr<Routes>> routes);
   // Stops the threads if Stop was not called; open connections are dropped.
   ~Server();
   Server(const Server&) = delete;
@@ -50,7 +51,8 @@ class Server {
   void Stop();
 
  private:
-  Server(docs::Database& database, const ServerOptions& options);
+  Server(docs::Database& database, const ServerOptions& options,
+         std::vector<std::unique_ptr<Routes>> routes);
   // One thread of the pool.
   void Run();
   void DoAccept();

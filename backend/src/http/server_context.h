@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@
 namespace lyravine::http {
 
 struct ServerContext {
-  ServerContext(docs::Database& db, std::vector<std::string> allowed_origins)
-      : database(db), api(db), cors(std::move(allowed_origins)) {}
+  ServerContext(docs::Database& db, std::vector<std::string> allowed_origins,
+                std::vector<std::unique_ptr<Routes>> routes)
+      : database(db), api(std::move(routes)), cors(std::move(allowed_origins)) {}
 
   docs::Database& database;
   Api api;
