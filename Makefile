@@ -5,7 +5,10 @@ JOBS ?= $(shell nproc)
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/lyravine
 CPP_SOURCES = $(shell git ls-files -co --exclude-standard -- 'backend/*.cpp' 'backend/*.h' 'bench/*.cpp' 'bench/*.h')
 
+SERVER_BIN = $(abspath $(BUILD_DIR))/bin/lyravine-server
+
 .PHONY: all bootstrap configure build run test bench fuzz fmt lint clean
+.PHONY: node-fmt-check node-lint node-typecheck sdk-test
 
 all: build
 
@@ -25,7 +28,23 @@ run: build
 
 test: build
 	@scripts/check-format
+	$(MAKE) node-fmt-check node-lint node-typecheck
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) sdk-test
+
+# The Node side: each check is its own step so that a failure names what failed.
+node-fmt-check: bootstrap
+	npx prettier --check .
+
+node-lint: bootstrap
+	npx eslint .
+
+node-typecheck: bootstrap
+	npm run typecheck
+
+# The SDK tests start the server built above, one per test file.
+sdk-test: build
+	LYRAVINE_SERVER_BIN=$(SERVER_BIN) npm test
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
@@ -36,11 +55,13 @@ fuzz: bootstrap
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzz_value_decoder fuzz_query_parser
 	scripts/run-fuzzers $(BUILD_DIR)-fuzz
 
-fmt:
+fmt: bootstrap
 	clang-format -i $(CPP_SOURCES)
+	npx prettier --write .
 
 lint: configure
 	@scripts/check-format
+	$(MAKE) node-fmt-check node-lint node-typecheck
 	clang-tidy -p $(BUILD_DIR) --quiet $(filter %.cpp,$(CPP_SOURCES))
 
 clean:

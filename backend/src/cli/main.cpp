@@ -4,8 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/docs_command.h"
+#include "cli/files_command.h"
 #include "cli/serve_command.h"
 #include "cli/serve_settings.h"
+#include "cli/users_command.h"
 
 namespace {
 
@@ -16,6 +19,13 @@ constexpr std::string_view kUsage = R"(Usage: lyravine-server <command> [options
 
 Commands:
   serve                  run the platform service until SIGINT or SIGTERM
+  docs get PATH | set PATH JSON | delete PATH | query JSON [--data DIR]
+                         read or write documents with service rights (typed JSON in and out)
+  files put PATH FILE [--content-type TYPE] | get PATH OUT | rm PATH|URL | ls [--data DIR]
+                         store, fetch, remove or list objects with service rights
+  users list | add EMAIL | disable ID | enable ID | delete ID [--data DIR]
+                         manage accounts with service rights (ID: uid or e-mail; add reads
+                         the password from stdin)
 
 Options of serve:
   --data DIR             data directory (default: $XDG_DATA_HOME/lyravine,
@@ -23,6 +33,10 @@ Options of serve:
   --listen HOST:PORT     address to listen on (default: 127.0.0.1:8787; port 0 picks a free one)
   --allow-origin ORIGIN  a browser origin that may call the service; repeatable (default:
                          lyravine://app, http://127.0.0.1:5173, http://localhost:5173)
+  --max-upload-mib N     largest file upload in MiB (default: 200)
+  --public-url URL       base of download addresses (default: the request's Host)
+  --trusted-proxy ADDR   a proxy whose X-Forwarded-For the IP echo believes; repeatable
+                         (LYRAVINE_TRUSTED_PROXIES, comma-separated)
   --help                 print this help
 
 Environment variables stand in for options not given: LYRAVINE_DATA_DIR, LYRAVINE_LISTEN,
@@ -50,6 +64,15 @@ int main(int argc, char** argv) {
   if (command == "--version") {
     std::printf("lyravine-server %s\n", LYRAVINE_VERSION);
     return 0;
+  }
+  if (command == "docs") {
+    return lyravine::cli::RunDocsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (command == "files") {
+    return lyravine::cli::RunFilesCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (command == "users") {
+    return lyravine::cli::RunUsersCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   }
   if (command != "serve") return UsageError("unknown command \"" + command + "\"");
   auto settings = lyravine::cli::ParseServeSettings(

@@ -6,11 +6,20 @@
 #include <cstdio>
 #include <system_error>
 
+#include "auth/account_service.h"
+#include "auth/caller_resolver.h"
 #include "core/limits.h"
 #include "docs/database.h"
+#include "files/object_store.h"
+#include "functions/callable_registry.h"
+#include "functions/trigger_dispatcher.h"
+#include "http/account_routes.h"
 #include "http/document_routes.h"
+#include "http/file_routes.h"
+#include "http/function_routes.h"
 #include "http/log.h"
 #include "http/server.h"
+#include "http/service_routes.h"
 
 namespace lyravine::cli {
 namespace {
@@ -49,12 +58,44 @@ int RunServe(const ServeSettings& settings) {
     return 1;
   }
   std::unique_ptr<docs::Database> database = std::move(opened).value();
+  SystemClock clock;
+  Result<auth::TokenSigner> signer = auth::TokenSigner::OpenOrCreate(settings.data_dir / "keys");
+  if (!signer.ok()) {
+    http::LogEvent("cannot load the signing key: " + signer.status().ToString());
+    database->Shutdown();
+    return 1;
+  }
+  const auth::PasswordHasher hasher(
+      {settings.password_hash_memory_mib, settings.password_hash_passes});
+  auth::Outbox outbox(settings.data_dir / "outbox", http::LogEvent);
+  auth::AccountService accounts(*database, clock, *signer, hasher, outbox);
+  // Every route family that acts for a client resolves its caller through this.
+  const auth::CallerResolver resolve_caller = auth::MakeCallerResolver(*signer, *database, clock);
+  // Callable functions and service triggers act with service rights; each function family
+  // registers its handlers before the server starts.
+  functions::CallableRegistry callables;
+  functions::CallableRunner callable_runner(callables, {*database, clock});
+  functions::TriggerDispatcher triggers({*database, clock}, http::LogEvent);
+  triggers.Start();
+  Result<std::unique_ptr<files::ObjectStore>> object_store = files::ObjectStore::Open(
+      *database, files::ObjectStoreOptions{
+                     settings.data_dir, uint64_t{settings.max_upload_mib} * 1024 * 1024, &clock});
+  if (!object_store.ok()) {
+    http::LogEvent("cannot open the object store: " + object_store.status().ToString());
+    database->Shutdown();
+    return 1;
+  }
   http::ServerOptions options;
   options.host = settings.host;
   options.port = settings.port;
   options.allowed_origins = settings.allowed_origins;
   std::vector<std::unique_ptr<http::Routes>> routes;
   routes.push_back(std::make_unique<http::DocumentRoutes>(*database));
+  routes.push_back(std::make_unique<http::AccountRoutes>(accounts, resolve_caller));
+  routes.push_back(std::make_unique<http::FunctionRoutes>(callable_runner, resolve_caller));
+  routes.push_back(std::make_unique<http::ServiceRoutes>(settings.trusted_proxies));
+  routes.push_back(
+      std::make_unique<http::FileRoutes>(**object_store, resolve_caller, settings.public_url));
   Result<std::unique_ptr<http::Server>> created =
       http::Server::Create(*database, options, std::move(routes));
   if (!created.ok()) {
@@ -74,6 +115,9 @@ int RunServe(const ServeSettings& settings) {
   http::LogEvent(std::string("received ") + (signal_number == SIGINT ? "SIGINT" : "SIGTERM") +
                  "; shutting down");
   server->StopAccepting();
+  // Queued calls and triggers may still commit, so they finish before the database closes.
+  callable_runner.Stop();
+  triggers.Stop();
   database->Shutdown();
   if (!server->WaitForIdle(std::chrono::seconds(limits::kShutdownDrainSeconds))) {
     http::LogEvent("some answers were not written before the shutdown deadline");

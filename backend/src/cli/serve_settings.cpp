@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "core/limits.h"
 #include "http/cors.h"
+#include "services/client_address.h"
 
 namespace lyravine::cli {
 namespace {
@@ -12,6 +14,13 @@ namespace {
 constexpr std::string_view kDataDirVariable = "LYRAVINE_DATA_DIR";
 constexpr std::string_view kListenVariable = "LYRAVINE_LISTEN";
 constexpr std::string_view kAllowOriginsVariable = "LYRAVINE_ALLOW_ORIGINS";
+constexpr std::string_view kTrustedProxiesVariable = "LYRAVINE_TRUSTED_PROXIES";
+constexpr std::string_view kHashMemoryVariable = "LYRAVINE_PASSWORD_HASH_MEMORY_MIB";
+constexpr std::string_view kHashPassesVariable = "LYRAVINE_PASSWORD_HASH_PASSES";
+constexpr std::string_view kMaxUploadVariable = "LYRAVINE_MAX_UPLOAD_MIB";
+constexpr std::string_view kPublicUrlVariable = "LYRAVINE_PUBLIC_URL";
+// Uploads above this many MiB would not be a stand-in for a local object store any more.
+constexpr uint32_t kMaxUploadMibCeiling = 64 * 1024;
 
 std::vector<std::string> SplitCommas(std::string_view text) {
   std::vector<std::string> parts;
@@ -22,6 +31,18 @@ std::vector<std::string> SplitCommas(std::string_view text) {
     start = comma + 1;
   }
   return parts;
+}
+
+// A positive count no larger than `max`, for the password-hash cost.
+Result<uint32_t> ParseCount(std::string_view name, std::string_view text, uint32_t max) {
+  uint32_t count = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0 ||
+      count > max) {
+    return InvalidArgument(std::string(name) + " expects a number from 1 to " +
+                           std::to_string(max) + ", got \"" + std::string(text) + "\"");
+  }
+  return count;
 }
 
 Result<std::filesystem::path> DefaultDataDir(const Environment& environment) {
@@ -68,6 +89,10 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
   ServeSettings settings;
   std::optional<std::string> data_dir;
   std::optional<std::string> listen;
+  std::optional<std::string> hash_memory;
+  std::optional<std::string> hash_passes;
+  std::optional<std::string> max_upload;
+  std::optional<std::string> public_url;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     std::optional<std::string> value;
@@ -79,7 +104,9 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
       settings.help = true;
       return settings;
     }
-    if (flag != "--data" && flag != "--listen" && flag != "--allow-origin") {
+    if (flag != "--data" && flag != "--listen" && flag != "--allow-origin" &&
+        flag != "--password-hash-memory-mib" && flag != "--password-hash-passes" &&
+        flag != "--trusted-proxy" && flag != "--max-upload-mib" && flag != "--public-url") {
       return InvalidArgument("unknown option \"" + flag + "\"");
     }
     if (!value) {
@@ -90,6 +117,16 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
       data_dir = *value;
     } else if (flag == "--listen") {
       listen = *value;
+    } else if (flag == "--password-hash-memory-mib") {
+      hash_memory = *value;
+    } else if (flag == "--password-hash-passes") {
+      hash_passes = *value;
+    } else if (flag == "--max-upload-mib") {
+      max_upload = *value;
+    } else if (flag == "--public-url") {
+      public_url = *value;
+    } else if (flag == "--trusted-proxy") {
+      settings.trusted_proxies.push_back(*value);
     } else {
       settings.allowed_origins.push_back(*value);
     }
@@ -101,8 +138,44 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
   } else {
     LV_ASSIGN_OR_RETURN(settings.data_dir, DefaultDataDir(environment));
   }
+  if (!hash_memory) hash_memory = environment(kHashMemoryVariable);
+  if (hash_memory) {
+    LV_ASSIGN_OR_RETURN(
+        settings.password_hash_memory_mib,
+        ParseCount("--password-hash-memory-mib", *hash_memory, limits::kMaxPasswordHashMemoryMib));
+  }
+  if (!hash_passes) hash_passes = environment(kHashPassesVariable);
+  if (hash_passes) {
+    LV_ASSIGN_OR_RETURN(
+        settings.password_hash_passes,
+        ParseCount("--password-hash-passes", *hash_passes, limits::kMaxPasswordHashPasses));
+  }
+  if (!max_upload) max_upload = environment(kMaxUploadVariable);
+  if (max_upload) {
+    LV_ASSIGN_OR_RETURN(settings.max_upload_mib,
+                        ParseCount("--max-upload-mib", *max_upload, kMaxUploadMibCeiling));
+  }
+  if (!public_url) public_url = environment(kPublicUrlVariable);
+  if (public_url) {
+    while (public_url->ends_with('/')) public_url->pop_back();
+    if (!public_url->starts_with("http://") && !public_url->starts_with("https://")) {
+      return InvalidArgument("--public-url expects http://HOST[:PORT], got \"" + *public_url +
+                             "\"");
+    }
+    settings.public_url = *public_url;
+  }
   if (!listen) listen = environment(kListenVariable);
   if (listen) LV_RETURN_IF_ERROR(ParseListenAddress(*listen, settings));
+  if (settings.trusted_proxies.empty()) {
+    if (auto proxies = environment(kTrustedProxiesVariable)) {
+      settings.trusted_proxies = SplitCommas(*proxies);
+    }
+  }
+  for (const std::string& proxy : settings.trusted_proxies) {
+    if (services::CanonicalAddress(proxy).empty()) {
+      return InvalidArgument("--trusted-proxy expects an IP address, got \"" + proxy + "\"");
+    }
+  }
   if (settings.allowed_origins.empty()) {
     if (auto origins = environment(kAllowOriginsVariable)) {
       settings.allowed_origins = SplitCommas(*origins);

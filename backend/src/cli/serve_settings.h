@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/limits.h"
 #include "core/status.h"
 
 namespace lyravine::cli {
@@ -19,6 +20,15 @@ struct ServeSettings {
   std::string host = "127.0.0.1";
   uint16_t port = 8787;
   std::vector<std::string> allowed_origins;
+  // Cost of the argon2id password hash (--password-hash-memory-mib, --password-hash-passes).
+  uint32_t password_hash_memory_mib = 19;
+  uint32_t password_hash_passes = 2;
+  // Peers whose X-Forwarded-For the IP echo believes (--trusted-proxy, repeatable).
+  std::vector<std::string> trusted_proxies;
+  // Files: the largest upload in MiB (--max-upload-mib) and the base of download addresses
+  // (--public-url; the request's Host when empty).
+  uint32_t max_upload_mib = limits::kDefaultMaxUploadMib;
+  std::string public_url;
   bool help = false;  // --help: print the usage and do nothing else
 };
 

@@ -33,4 +33,41 @@ inline constexpr int kWebSocketIdleSeconds = 60;
 // At shutdown, how long the server waits for answers of finished commits to be written.
 inline constexpr int kShutdownDrainSeconds = 5;
 
+// Accounts: uid length, password and e-mail sizes, token lifetimes, the sign-in lockout.
+inline constexpr std::size_t kAccountUidLength = 28;
+inline constexpr std::size_t kMinPasswordLength = 6;
+inline constexpr std::size_t kMaxPasswordBytes = 4096;
+inline constexpr std::size_t kMaxEmailBytes = 254;
+inline constexpr int64_t kIdTokenSeconds = 3600;
+inline constexpr int64_t kRecentLoginSeconds = 300;
+inline constexpr int64_t kVerificationCodeSeconds = 24 * 3600;
+inline constexpr std::size_t kRefreshTokenBytes = 32;  // 256 random bits
+inline constexpr int kSignInFailuresBeforeLockout = 10;
+inline constexpr int64_t kSignInFailureWindowSeconds = 15 * 60;
+inline constexpr int64_t kSignInLockoutSeconds = 15 * 60;
+// E-mails with recent failed sign-ins kept in memory; beyond this, stale ones are forgotten.
+inline constexpr std::size_t kMaxTrackedSignInEmails = 100000;
+// Threads that hash passwords, off the io threads.
+inline constexpr std::size_t kPasswordHashThreads = 2;
+// Upper bounds of the password-hash cost settings.
+inline constexpr uint32_t kMaxPasswordHashMemoryMib = 4096;
+inline constexpr uint32_t kMaxPasswordHashPasses = 100;
+
+// Stored files: the longest object path, the largest chunk of a resumable upload (it must fit
+// in one request body), the default upload size limit and how long an unfinished upload lives.
+inline constexpr std::size_t kMaxObjectPathBytes = 1024;
+inline constexpr std::size_t kMaxUploadChunkBytes = std::size_t{8} * 1024 * 1024;
+inline constexpr uint32_t kDefaultMaxUploadMib = 200;
+inline constexpr int64_t kUploadSessionSeconds = int64_t{24} * 60 * 60;
+
+// Callable functions and triggers: the longest function name, and how much work may wait for
+// the function and trigger threads before new work is refused.
+inline constexpr std::size_t kMaxFunctionNameBytes = 128;
+inline constexpr std::size_t kMaxQueuedFunctionCalls = 1024;
+inline constexpr std::size_t kMaxQueuedTriggerCommits = 65536;
+// Initials avatars: the side in pixels, its bounds and the default.
+inline constexpr int kMinAvatarSize = 16;
+inline constexpr int kMaxAvatarSize = 512;
+inline constexpr int kDefaultAvatarSize = 128;
+
 }  // namespace lyravine::limits

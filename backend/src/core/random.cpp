@@ -25,23 +25,25 @@ void FillRandom(void* data, std::size_t size) {
   }
 }
 
-std::string GenerateDocumentId() {
+std::string GenerateAlphanumericId(std::size_t length) {
   static constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   // 62 * 4 = 248: bytes at or above it are rejected so every character is equally likely.
   static constexpr unsigned kAcceptBelow = 248;
   std::string id;
-  id.reserve(limits::kGeneratedIdLength);
+  id.reserve(length);
   unsigned char pool[64];
-  while (id.size() < limits::kGeneratedIdLength) {
+  while (id.size() < length) {
     FillRandom(pool, sizeof(pool));
     for (unsigned char byte : pool) {
       if (byte >= kAcceptBelow) continue;
       id += kAlphabet[byte % kAlphabet.size()];
-      if (id.size() == limits::kGeneratedIdLength) break;
+      if (id.size() == length) break;
     }
   }
   return id;
 }
+
+std::string GenerateDocumentId() { return GenerateAlphanumericId(limits::kGeneratedIdLength); }
 
 }  // namespace lyravine

@@ -10,6 +10,9 @@ namespace lyravine {
 // because every caller needs unpredictable bytes and has no safe fallback.
 void FillRandom(void* data, std::size_t size);
 
+// `length` characters drawn uniformly from [A-Za-z0-9].
+std::string GenerateAlphanumericId(std::size_t length);
+
 // A document id of 20 characters drawn uniformly from [A-Za-z0-9].
 std::string GenerateDocumentId();
 

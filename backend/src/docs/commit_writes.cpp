@@ -64,7 +64,7 @@ Result<std::vector<ChangedDocument>> WriteCommit(store::WriteTransaction& txn,
       changed[seen->second].after = std::move(after);
     } else {
       position.emplace(write.path, changed.size());
-      changed.push_back({write.path, std::move(after)});
+      changed.push_back({write.path, std::move(after), std::move(stored)});
     }
   }
   return changed;

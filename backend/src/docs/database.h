@@ -62,6 +62,25 @@ using SnapshotCallback = std::function<void(std::shared_ptr<const Snapshot>)>;
 
 using ListenId = uint64_t;
 
+// One document a commit wrote: its state before and after the commit, nullopt when absent.
+struct ChangedDocument {
+  ResourcePath path;
+  std::optional<Document> after;
+  std::optional<Document> before;
+};
+
+// What commit observers receive: one durable commit and every document it changed, in the
+// order first written.
+struct CommittedChanges {
+  int64_t version = 0;
+  Timestamp commit_time;
+  std::vector<ChangedDocument> documents;
+};
+
+// Called on the database's writer thread after each durable commit, in commit order; must not
+// block and must not call Commit (post the work elsewhere).
+using CommitObserver = std::function<void(std::shared_ptr<const CommittedChanges>)>;
+
 struct DatabaseOptions {
   std::filesystem::path data_dir;
   Clock* clock = nullptr;  // the system clock when null
@@ -100,6 +119,10 @@ class Database {
   virtual Result<ListenId> Listen(const ListenTarget& target, SnapshotCallback callback) = 0;
   // Ends a listener; no callback for it starts after this returns.
   virtual void Unlisten(ListenId id) = 0;
+
+  // Adds an observer of every commit that changes at least one document from now on; it stays
+  // until the database is destroyed.
+  virtual void AddCommitObserver(CommitObserver observer) = 0;
 
   // Finishes the commits already accepted, refuses new ones (unavailable) and closes the store.
   virtual void Shutdown() = 0;

@@ -112,6 +112,21 @@ Result<ListenId> DatabaseImpl::Listen(const ListenTarget& target, SnapshotCallba
 
 void DatabaseImpl::Unlisten(ListenId id) { listeners_.Remove(id, tls_writer_of == this); }
 
+void DatabaseImpl::AddCommitObserver(CommitObserver observer) {
+  std::lock_guard lock(observers_mutex_);
+  observers_.push_back(std::move(observer));
+}
+
+void DatabaseImpl::NotifyObservers() {
+  std::vector<std::shared_ptr<const CommittedChanges>> changes;
+  changes.swap(group_changes_);
+  if (changes.empty()) return;
+  std::lock_guard lock(observers_mutex_);
+  for (const std::shared_ptr<const CommittedChanges>& commit : changes) {
+    for (const CommitObserver& observer : observers_) observer(commit);
+  }
+}
+
 void DatabaseImpl::Shutdown() {
   std::lock_guard shutdown_lock(shutdown_mutex_);
   if (!writer_.joinable()) return;
@@ -172,6 +187,11 @@ void DatabaseImpl::RunGroup(std::vector<PendingCommit>& commits) {
     results.resize(commits.size(), failure);
   }
   listeners_.Deliver(listeners_.FinishGroup(broken.ok(), *engine_, CurrentPosition()));
+  if (broken.ok()) {
+    NotifyObservers();
+  } else {
+    group_changes_.clear();
+  }
   for (std::size_t i = 0; i < commits.size(); ++i) commits[i].done(std::move(results[i]));
 }
 
@@ -189,11 +209,20 @@ Result<CommitResult> DatabaseImpl::RunCommit(store::WriteTransaction& txn,
   last_version_ = version;
   last_commit_time_ = commit_time;
   listeners_.OnCommit(*changed, {version, commit_time}, txn);
+  if (!changed->empty() && HasObservers()) {
+    group_changes_.push_back(std::make_shared<const CommittedChanges>(
+        CommittedChanges{version, commit_time, std::move(changed).value()}));
+  }
   return CommitResult{version, commit_time};
 }
 
 Timestamp DatabaseImpl::NextCommitTime() {
   return Timestamp{std::max(clock_.Now().micros, last_commit_time_.micros + 1)};
+}
+
+bool DatabaseImpl::HasObservers() {
+  std::lock_guard lock(observers_mutex_);
+  return !observers_.empty();
 }
 
 ListenerRegistry::Position DatabaseImpl::CurrentPosition() {

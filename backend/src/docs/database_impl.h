@@ -35,6 +35,7 @@ class DatabaseImpl final : public Database {
 
   Result<ListenId> Listen(const ListenTarget& target, SnapshotCallback callback) override;
   void Unlisten(ListenId id) override;
+  void AddCommitObserver(CommitObserver observer) override;
 
   // Must not run on the writer thread.
   void Shutdown() override;
@@ -59,6 +60,9 @@ class DatabaseImpl final : public Database {
   // The clock's time, forced past the previous commit's so that commit times only grow.
   Timestamp NextCommitTime();
   ListenerRegistry::Position CurrentPosition();
+  bool HasObservers();
+  // Hands the changes of a durable group to the observers, in commit order.
+  void NotifyObservers();
 
   Clock& clock_;
   ListenerRegistry listeners_;
@@ -73,12 +77,17 @@ class DatabaseImpl final : public Database {
   bool listens_added_ = false;        // GUARDED_BY(queue_mutex_)
   bool accepting_ = true;             // GUARDED_BY(queue_mutex_)
 
+  std::mutex observers_mutex_;
+  std::vector<CommitObserver> observers_;  // GUARDED_BY(observers_mutex_)
+
   std::mutex shutdown_mutex_;  // makes concurrent Shutdown calls wait for the first one
   std::thread writer_;
 
   // Owned by the writer thread.
   int64_t last_version_;
   Timestamp last_commit_time_;
+  // The changes of the current group's commits, told to the observers once the group is durable.
+  std::vector<std::shared_ptr<const CommittedChanges>> group_changes_;
 };
 
 }  // namespace lyravine::docs

@@ -13,12 +13,6 @@
 
 namespace lyravine::docs {
 
-// One document a commit wrote: its state after the commit, nullopt when it was deleted.
-struct ChangedDocument {
-  ResourcePath path;
-  std::optional<Document> after;
-};
-
 class LiveQuery {
  public:
   // Starts from a full run of `query` on `view`. REQUIRES: ValidateQuery(query).ok().

@@ -28,11 +28,15 @@ struct ApiRequest {
   std::string_view Header(boost::beast::http::field name) const;
 };
 
+struct FileSlice;  // http/file_slice_body.h
+
 struct ApiResponse {
   unsigned status = 200;
   std::string body;  // JSON unless content_type says otherwise
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;  // added to the answer
+  // When set, the answer's body is read from this file slice instead of `body`.
+  std::shared_ptr<const FileSlice> file;
 };
 
 // The answer for a failed Status: its HTTP status and {"code","message"}.

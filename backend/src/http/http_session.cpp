@@ -130,6 +130,13 @@ std::string HttpSession::RemoteAddress() {
 }
 
 void HttpSession::OnAnswer(ApiResponse answer) {
+  if (answer.file) {
+    FileResponse response(static_cast<beast_http::status>(answer.status), request_.version());
+    response.set(beast_http::field::content_type, answer.content_type);
+    for (const auto& [name, value] : answer.headers) response.set(name, value);
+    response.body() = std::move(answer.file);
+    return DoWriteFile(std::move(response), request_.keep_alive());
+  }
   Response response(static_cast<beast_http::status>(answer.status), request_.version());
   response.set(beast_http::field::content_type, answer.content_type);
   response.set(beast_http::field::cache_control, "no-store");
@@ -150,6 +157,7 @@ void HttpSession::Refuse(unsigned status, const Status& error) {
 
 void HttpSession::DoWrite(Response response, bool keep_alive) {
   response_ = std::move(response);
+  written_status_ = response_.result_int();
   context_.cors.Decorate(origin_, response_);
   response_.keep_alive(keep_alive);
   response_.prepare_payload();
@@ -159,14 +167,27 @@ void HttpSession::DoWrite(Response response, bool keep_alive) {
       beast::bind_front_handler(&HttpSession::OnWrite, shared_from_this(), keep_alive));
 }
 
+void HttpSession::DoWriteFile(FileResponse response, bool keep_alive) {
+  file_response_ = std::move(response);
+  written_status_ = file_response_.result_int();
+  context_.cors.Decorate(origin_, file_response_);
+  file_response_.keep_alive(keep_alive);
+  file_response_.prepare_payload();
+  stream_.expires_after(std::chrono::seconds(limits::kHttpReadTimeoutSeconds));
+  beast_http::async_write(
+      stream_, file_response_,
+      beast::bind_front_handler(&HttpSession::OnWrite, shared_from_this(), keep_alive));
+}
+
 void HttpSession::OnWrite(bool keep_alive, beast::error_code error, std::size_t) {
   --context_.requests_in_flight;
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - started_)
                           .count();
-  LogEvent(log_prefix_ + " " + std::to_string(response_.result_int()) + " " +
-           std::to_string(micros) + "us" +
-           (error ? " (write failed: " + error.message() + ")" : ""));
+  LogEvent(log_prefix_ + " " + std::to_string(written_status_) + " " + std::to_string(micros) +
+           "us" + (error ? " (write failed: " + error.message() + ")" : ""));
+  // The descriptor of a streamed answer is released as soon as the answer is out.
+  file_response_.body().reset();
   if (error) return DoClose();
   if (discard_after_write_) return DoDiscard();
   if (!keep_alive) return DoClose();

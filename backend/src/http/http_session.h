@@ -11,6 +11,7 @@
 #include <string>
 
 #include "http/api.h"
+#include "http/file_slice_body.h"
 #include "http/server_context.h"
 
 namespace lyravine::http {
@@ -25,6 +26,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
  private:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
   using Response = boost::beast::http::response<boost::beast::http::string_body>;
+  using FileResponse = boost::beast::http::response<FileSliceBody>;
 
   void DoRead();
   void OnRead(boost::beast::error_code error, std::size_t bytes);
@@ -36,6 +38,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Refuses a request that could not be read whole, then closes the connection.
   void Refuse(unsigned status, const Status& error);
   void DoWrite(Response response, bool keep_alive);
+  // Writes an answer whose body streams from a file.
+  void DoWriteFile(FileResponse response, bool keep_alive);
   void OnWrite(bool keep_alive, boost::beast::error_code error, std::size_t bytes);
   // Reads and drops what the client still sends after a refusal, then closes.
   void DoDiscard();
@@ -48,6 +52,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   Request request_;
   Response response_;
+  FileResponse file_response_;
+  unsigned written_status_ = 0;  // the status of the answer being written, for the log
   std::string origin_;
   std::string log_prefix_;  // "<method> <target>" of the request being answered
   std::chrono::steady_clock::time_point started_;

@@ -1,0 +1,42 @@
+#include "auth/caller_resolver.h"
+
+#include "auth/account_records.h"
+#include "auth/auth_error.h"
+
+namespace lyravine::auth {
+namespace {
+
+constexpr std::string_view kBearer = "Bearer ";
+constexpr int64_t kMicrosPerSecond = 1'000'000;
+
+Result<Caller> Resolve(std::string_view authorization, const TokenSigner& signer,
+                       docs::Database& database, Clock& clock) {
+  if (authorization.empty()) return Caller::Nobody();
+  if (!authorization.starts_with(kBearer)) {
+    return InvalidIdToken("the Authorization header must be \"Bearer <ID token>\"");
+  }
+  LV_ASSIGN_OR_RETURN(IdTokenClaims claims,
+                      signer.Verify(authorization.substr(kBearer.size()), clock.Now()));
+  if (!ValidateId(claims.uid).ok()) return InvalidIdToken("the token names no account");
+  LV_ASSIGN_OR_RETURN(docs::DocumentRead read, database.Get(AccountPath(claims.uid)));
+  if (!read.document) return UserTokenExpired("the account no longer exists");
+  LV_ASSIGN_OR_RETURN(Account account, DecodeAccount(*read.document));
+  if (account.disabled) return UserDisabled();
+  Caller caller;
+  caller.uid = account.uid;
+  caller.email = account.email;
+  caller.email_verified = account.email_verified;
+  caller.auth_time = Timestamp{claims.auth_time * kMicrosPerSecond};
+  return caller;
+}
+
+}  // namespace
+
+CallerResolver MakeCallerResolver(const TokenSigner& signer, docs::Database& database,
+                                  Clock& clock) {
+  return [&signer, &database, &clock](std::string_view authorization) {
+    return Resolve(authorization, signer, database, clock);
+  };
+}
+
+}  // namespace lyravine::auth

@@ -1,0 +1,33 @@
+// Document path patterns of triggers, e.g. "users/{uid}" or "parties/{party}/members/{member}":
+// literal ids and named wildcards that each match exactly one id.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/resource_path.h"
+#include "core/status.h"
+
+namespace lyravine::functions {
+
+class PathPattern {
+ public:
+  // invalid-argument unless `text` names documents (an even number of segments) and every
+  // segment is an id or a distinct "{name}".
+  static Result<PathPattern> Parse(std::string_view text);
+
+  // The wildcard values when `path` matches, nullopt otherwise.
+  std::optional<std::map<std::string, std::string>> Match(const ResourcePath& path) const;
+
+ private:
+  struct Segment {
+    std::string text;  // the id, or the wildcard's name
+    bool wildcard = false;
+  };
+  std::vector<Segment> segments_;
+};
+
+}  // namespace lyravine::functions

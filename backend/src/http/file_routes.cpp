@@ -1,0 +1,284 @@
+#include "http/file_routes.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "core/value_codec.h"
+#include "files/byte_range.h"
+#include "http/file_slice_body.h"
+#include "http/target.h"
+
+namespace lyravine::http {
+namespace {
+
+using boost::beast::http::field;
+using boost::beast::http::verb;
+
+constexpr std::string_view kObjectsPrefix = "/files/v1/o/";
+constexpr std::string_view kUploadsPath = "/files/v1/uploads";
+constexpr std::string_view kUploadsPrefix = "/files/v1/uploads/";
+constexpr std::string_view kDownloadUrlPath = "/files/v1/downloadUrl";
+constexpr std::string_view kDeletePath = "/files/v1/delete";
+
+// RFC 3339 in UTC with microseconds, like the other times the service answers.
+std::string FormatTime(Timestamp time) {
+  const std::time_t seconds = static_cast<std::time_t>(time.micros / 1000000);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[40];
+  const auto written = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+  char micros[16];
+  std::snprintf(micros, sizeof micros, ".%06lldZ", static_cast<long long>(time.micros % 1000000));
+  return std::string(text, written) + micros;
+}
+
+// Upload refusals over the size limit are 413, the status HTTP has for a too large body,
+// rather than the 429 that resource-exhausted usually carries.
+ApiResponse UploadError(const Status& status) {
+  ApiResponse answer = ErrorResponse(status);
+  if (status.code() == Code::kResourceExhausted) answer.status = 413;
+  return answer;
+}
+
+ApiResponse Json(const nlohmann::json& body) { return ApiResponse{.body = body.dump()}; }
+
+Result<uint64_t> ParseOffset(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return InvalidArgument("offset must be a non-negative integer");
+  }
+  return value;
+}
+
+// The object path of a download address "http://host/files/v1/o/<encoded path>?token=...".
+Result<std::string> PathOfAddress(std::string_view address) {
+  const std::size_t start = address.find(kObjectsPrefix);
+  if (start == std::string_view::npos) {
+    return InvalidArgument("not a download address: " + std::string(address.substr(0, 200)));
+  }
+  std::string_view encoded = address.substr(start + kObjectsPrefix.size());
+  encoded = encoded.substr(0, encoded.find('?'));
+  return PercentDecode(encoded);
+}
+
+Result<std::string> StringMember(const nlohmann::json& body, const char* name) {
+  if (!body.is_object() || !body.contains(name) || !body[name].is_string()) {
+    return InvalidArgument(std::string("the request needs a string \"") + name + "\"");
+  }
+  return body[name].get<std::string>();
+}
+
+nlohmann::json ProgressJson(const files::UploadProgress& progress) {
+  return nlohmann::json{{"uploadId", progress.id},
+                        {"path", progress.path},
+                        {"size", progress.size},
+                        {"received", progress.received},
+                        {"done", progress.object.has_value()}};
+}
+
+// "%XX"-escapes every byte but the unreserved ones, "/" included, so that an object path is
+// one segment of a download address.
+std::string PercentEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(c);
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 0xf]};
+    }
+  }
+  return out;
+}
+
+// A query parameter of `target`, percent-decoded; nullopt when absent.
+Result<std::optional<std::string>> FindQueryParameter(std::string_view target,
+                                                      std::string_view name) {
+  const std::size_t question = target.find('?');
+  if (question == std::string_view::npos) return std::optional<std::string>();
+  std::string_view query = target.substr(question + 1);
+  while (!query.empty()) {
+    const std::size_t amp = std::min(query.find('&'), query.size());
+    const std::string_view pair = query.substr(0, amp);
+    query.remove_prefix(std::min(amp + 1, query.size()));
+    const std::size_t equals = std::min(pair.find('='), pair.size());
+    if (pair.substr(0, equals) != name) continue;
+    LV_ASSIGN_OR_RETURN(std::string value,
+                        PercentDecode(pair.substr(std::min(equals + 1, pair.size()))));
+    return std::optional<std::string>(std::move(value));
+  }
+  return std::optional<std::string>();
+}
+
+}  // namespace
+
+bool FileRoutes::Handle(const ApiRequest& request, Responder& respond) {
+  const std::string_view path = request.path;
+  if (!path.starts_with("/files/v1/")) return false;
+  if (path.starts_with(kObjectsPrefix)) {
+    Result<std::string> object_path = PercentDecode(path.substr(kObjectsPrefix.size()));
+    if (!object_path.ok()) {
+      respond(ErrorResponse(object_path.status()));
+    } else if (request.method == verb::get) {
+      // Reading needs only the token, so downloads never look at the caller.
+      respond(Download(request, *object_path));
+    } else if (request.method == verb::post) {
+      Result<auth::Caller> caller = resolver_(request.Header(field::authorization));
+      respond(caller.ok() ? Upload(request, *caller, *object_path)
+                          : ErrorResponse(caller.status()));
+    } else {
+      respond(MethodNotAllowed(path, "GET, POST"));
+    }
+    return true;
+  }
+  const bool is_chunk = path.starts_with(kUploadsPrefix);
+  const bool known =
+      is_chunk || path == kUploadsPath || path == kDownloadUrlPath || path == kDeletePath;
+  if (!known) return false;
+  const bool query_upload = is_chunk && request.method == verb::get;
+  if (request.method != verb::post && !query_upload) {
+    respond(MethodNotAllowed(path, is_chunk ? "GET, POST" : "POST"));
+    return true;
+  }
+  Result<auth::Caller> caller = resolver_(request.Header(field::authorization));
+  if (!caller.ok()) {
+    respond(ErrorResponse(caller.status()));
+  } else if (is_chunk) {
+    const std::string_view id = path.substr(kUploadsPrefix.size());
+    if (query_upload) {
+      Result<files::UploadProgress> progress = store_.QueryUpload(*caller, id);
+      respond(progress.ok() ? Json(ProgressJson(*progress)) : ErrorResponse(progress.status()));
+    } else {
+      respond(SendChunk(request, *caller, id));
+    }
+  } else if (path == kUploadsPath) {
+    respond(StartUpload(request, *caller));
+  } else if (path == kDownloadUrlPath) {
+    respond(DownloadUrl(request, *caller));
+  } else {
+    respond(Delete(request, *caller));
+  }
+  return true;
+}
+
+ApiResponse FileRoutes::Download(const ApiRequest& request, const std::string& path) {
+  Result<std::optional<std::string>> token = FindQueryParameter(request.target, "token");
+  if (!token.ok()) return ErrorResponse(token.status());
+  Result<files::OpenObject> opened = store_.OpenForDownload(path, token->value_or(""));
+  if (!opened.ok()) return ErrorResponse(opened.status());
+  const files::ObjectInfo& info = opened->info;
+  Result<std::optional<files::ByteRange>> range =
+      files::ParseByteRange(request.Header(field::range), info.size);
+  if (!range.ok()) {
+    ApiResponse refusal = ErrorResponse(range.status());
+    refusal.status = 416;
+    refusal.headers.emplace_back("Content-Range", "bytes */" + std::to_string(info.size));
+    return refusal;
+  }
+  const files::ByteRange slice = range->value_or(files::ByteRange{0, info.size});
+  ApiResponse answer{.status = range->has_value() ? 206u : 200u, .content_type = info.content_type};
+  answer.headers = {{"ETag", "\"" + info.sha256 + "\""},
+                    {"Accept-Ranges", "bytes"},
+                    {"Cache-Control", "private, max-age=0"}};
+  if (range->has_value()) {
+    answer.headers.emplace_back("Content-Range",
+                                "bytes " + std::to_string(slice.offset) + "-" +
+                                    std::to_string(slice.offset + slice.length - 1) + "/" +
+                                    std::to_string(info.size));
+  }
+  answer.file =
+      std::make_shared<const FileSlice>(opened->file.Release(), slice.offset, slice.length);
+  return answer;
+}
+
+ApiResponse FileRoutes::Upload(const ApiRequest& request, const auth::Caller& caller,
+                               const std::string& path) {
+  Result<files::ObjectInfo> stored =
+      store_.Put(caller, path, request.Header(field::content_type), request.body);
+  if (!stored.ok()) return UploadError(stored.status());
+  return Json(Describe(request, *stored));
+}
+
+ApiResponse FileRoutes::StartUpload(const ApiRequest& request, const auth::Caller& caller) {
+  Result<nlohmann::json> body = ParseJson(request.body);
+  if (!body.ok()) return ErrorResponse(body.status());
+  Result<std::string> path = StringMember(*body, "path");
+  if (!path.ok()) return ErrorResponse(path.status());
+  const nlohmann::json& size = (*body)["size"];
+  if (!size.is_number_unsigned()) {
+    return ErrorResponse(InvalidArgument("the request needs a non-negative integer \"size\""));
+  }
+  const std::string content_type = body->value("contentType", std::string());
+  Result<files::UploadProgress> progress =
+      store_.StartUpload(caller, *path, content_type, size.get<uint64_t>());
+  if (!progress.ok()) return UploadError(progress.status());
+  nlohmann::json answer = ProgressJson(*progress);
+  if (progress->object) answer["object"] = Describe(request, *progress->object);
+  return Json(answer);
+}
+
+ApiResponse FileRoutes::SendChunk(const ApiRequest& request, const auth::Caller& caller,
+                                  std::string_view session_id) {
+  Result<std::optional<std::string>> offset_text = FindQueryParameter(request.target, "offset");
+  if (!offset_text.ok()) return ErrorResponse(offset_text.status());
+  if (!offset_text->has_value()) {
+    return ErrorResponse(InvalidArgument("a chunk needs its ?offset="));
+  }
+  Result<uint64_t> offset = ParseOffset(**offset_text);
+  if (!offset.ok()) return ErrorResponse(offset.status());
+  Result<files::UploadProgress> progress =
+      store_.AppendChunk(caller, session_id, *offset, request.body);
+  if (!progress.ok()) return UploadError(progress.status());
+  nlohmann::json answer = ProgressJson(*progress);
+  if (progress->object) answer["object"] = Describe(request, *progress->object);
+  return Json(answer);
+}
+
+ApiResponse FileRoutes::DownloadUrl(const ApiRequest& request, const auth::Caller& caller) {
+  Result<nlohmann::json> body = ParseJson(request.body);
+  if (!body.ok()) return ErrorResponse(body.status());
+  Result<std::string> path = StringMember(*body, "path");
+  if (!path.ok()) return ErrorResponse(path.status());
+  Result<files::ObjectInfo> info = store_.StatForWriter(caller, *path);
+  if (!info.ok()) return ErrorResponse(info.status());
+  return Json(nlohmann::json{{"url", AddressOf(request, *info)}});
+}
+
+ApiResponse FileRoutes::Delete(const ApiRequest& request, const auth::Caller& caller) {
+  Result<nlohmann::json> body = ParseJson(request.body);
+  if (!body.ok()) return ErrorResponse(body.status());
+  Result<std::string> path = body->is_object() && body->contains("url")
+                                 ? StringMember(*body, "url")
+                                 : StringMember(*body, "path");
+  if (path.ok() && body->contains("url")) path = PathOfAddress(*path);
+  if (!path.ok()) return ErrorResponse(path.status());
+  if (Status deleted = store_.Delete(caller, *path); !deleted.ok()) return ErrorResponse(deleted);
+  return Json(nlohmann::json::object());
+}
+
+nlohmann::json FileRoutes::Describe(const ApiRequest& request,
+                                    const files::ObjectInfo& info) const {
+  return nlohmann::json{{"path", info.path},
+                        {"contentType", info.content_type},
+                        {"size", info.size},
+                        {"sha256", info.sha256},
+                        {"uploader", info.uploader},
+                        {"timeCreated", FormatTime(info.created)},
+                        {"downloadUrl", AddressOf(request, info)}};
+}
+
+std::string FileRoutes::AddressOf(const ApiRequest& request, const files::ObjectInfo& info) const {
+  std::string base = public_url_;
+  if (base.empty()) {
+    const std::string_view host = request.Header(field::host);
+    base = "http://" + std::string(host.empty() ? "127.0.0.1" : host);
+  }
+  return base + std::string(kObjectsPrefix) + PercentEncode(info.path) + "?token=" + info.token;
+}
+
+}  // namespace lyravine::http

@@ -1,0 +1,103 @@
+#include "http/function_routes.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "core/value_codec.h"
+#include "http/target.h"
+
+namespace lyravine::http {
+namespace {
+
+constexpr std::string_view kPrefix = "/functions/";
+
+// The upper-case status names callable clients expect, one per code.
+std::string_view CallableStatusName(Code code) {
+  switch (code) {
+    case Code::kOk:
+      return "OK";
+    case Code::kInvalidArgument:
+      return "INVALID_ARGUMENT";
+    case Code::kNotFound:
+      return "NOT_FOUND";
+    case Code::kAlreadyExists:
+      return "ALREADY_EXISTS";
+    case Code::kFailedPrecondition:
+      return "FAILED_PRECONDITION";
+    case Code::kAborted:
+      return "ABORTED";
+    case Code::kPermissionDenied:
+      return "PERMISSION_DENIED";
+    case Code::kUnauthenticated:
+      return "UNAUTHENTICATED";
+    case Code::kResourceExhausted:
+      return "RESOURCE_EXHAUSTED";
+    case Code::kUnavailable:
+      return "UNAVAILABLE";
+    case Code::kInternal:
+      return "INTERNAL";
+  }
+  return "INTERNAL";
+}
+
+ApiResponse CallableResult(const Value& result) {
+  std::string body = "{\"result\":";
+  AppendValue(body, result);
+  body += '}';
+  return ApiResponse{.body = std::move(body)};
+}
+
+Result<Value> ParseCallBody(std::string_view body) {
+  LV_ASSIGN_OR_RETURN(nlohmann::json json, ParseJson(body));
+  if (!json.is_object()) return InvalidArgument("the body must be an object {\"data\": ...}");
+  auto data = json.find("data");
+  if (data == json.end()) return Value();
+  return DecodeValue(*data);
+}
+
+}  // namespace
+
+ApiResponse CallableError(const Status& status) {
+  std::string body = "{\"error\":{\"status\":\"";
+  body += CallableStatusName(status.code());
+  body += "\",\"message\":";
+  AppendJsonString(body, status.message());
+  body += "}}";
+  return ApiResponse{.status = static_cast<unsigned>(HttpStatusOf(status.code())),
+                     .body = std::move(body)};
+}
+
+bool FunctionRoutes::Handle(const ApiRequest& request, Responder& respond) {
+  if (!request.path.starts_with(kPrefix)) return false;
+  const std::string_view rest = request.path.substr(kPrefix.size());
+  const std::size_t slash = rest.find('/');
+  if (request.method != boost::beast::http::verb::post) {
+    respond(MethodNotAllowed(request.path, "POST"));
+    return true;
+  }
+  Result<std::string> region = PercentDecode(rest.substr(0, slash));
+  Result<std::string> name =
+      PercentDecode(slash == std::string_view::npos ? "" : rest.substr(slash + 1));
+  if (!region.ok() || !name.ok() || *region != kFunctionsRegion || name->empty()) {
+    respond(CallableError(NotFound("no function at " + std::string(request.path))));
+    return true;
+  }
+  Result<auth::Caller> caller =
+      resolve_caller_(request.Header(boost::beast::http::field::authorization));
+  if (!caller.ok()) {
+    respond(CallableError(caller.status()));
+    return true;
+  }
+  Result<Value> data = ParseCallBody(request.body);
+  if (!data.ok()) {
+    respond(CallableError(data.status()));
+    return true;
+  }
+  runner_.Call(*name, std::move(caller).value(), std::move(data).value(),
+               [respond = std::move(respond)](Result<Value> result) {
+                 respond(result.ok() ? CallableResult(*result) : CallableError(result.status()));
+               });
+  return true;
+}
+
+}  // namespace lyravine::http
