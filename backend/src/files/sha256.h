@@ -1,8 +1,8 @@
 // SHA-256 over data that arrives in pieces, so that large objects are hashed while streaming.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <sodium.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,12 +17,7 @@ class Sha256 {
   std::string FinishHex();
 
  private:
-  void Compress(const uint8_t* block);
-
-  std::array<uint32_t, 8> state_;
-  std::array<uint8_t, 64> block_{};
-  std::size_t block_size_ = 0;
-  uint64_t total_bytes_ = 0;
+  crypto_hash_sha256_state state_;
 };
 
 // The hex digest of `data`.
