@@ -96,25 +96,6 @@ std::string PercentEncode(std::string_view text) {
   return out;
 }
 
-// A query parameter of `target`, percent-decoded; nullopt when absent.
-Result<std::optional<std::string>> FindQueryParameter(std::string_view target,
-                                                      std::string_view name) {
-  const std::size_t question = target.find('?');
-  if (question == std::string_view::npos) return std::optional<std::string>();
-  std::string_view query = target.substr(question + 1);
-  while (!query.empty()) {
-    const std::size_t amp = std::min(query.find('&'), query.size());
-    const std::string_view pair = query.substr(0, amp);
-    query.remove_prefix(std::min(amp + 1, query.size()));
-    const std::size_t equals = std::min(pair.find('='), pair.size());
-    if (pair.substr(0, equals) != name) continue;
-    LV_ASSIGN_OR_RETURN(std::string value,
-                        PercentDecode(pair.substr(std::min(equals + 1, pair.size()))));
-    return std::optional<std::string>(std::move(value));
-  }
-  return std::optional<std::string>();
-}
-
 }  // namespace
 
 bool FileRoutes::Handle(const ApiRequest& request, Responder& respond) {
@@ -167,7 +148,7 @@ bool FileRoutes::Handle(const ApiRequest& request, Responder& respond) {
 }
 
 ApiResponse FileRoutes::Download(const ApiRequest& request, const std::string& path) {
-  Result<std::optional<std::string>> token = FindQueryParameter(request.target, "token");
+  Result<std::optional<std::string>> token = QueryParameter(request.target, "token");
   if (!token.ok()) return ErrorResponse(token.status());
   Result<files::OpenObject> opened = store_.OpenForDownload(path, token->value_or(""));
   if (!opened.ok()) return ErrorResponse(opened.status());
@@ -224,7 +205,7 @@ ApiResponse FileRoutes::StartUpload(const ApiRequest& request, const auth::Calle
 
 ApiResponse FileRoutes::SendChunk(const ApiRequest& request, const auth::Caller& caller,
                                   std::string_view session_id) {
-  Result<std::optional<std::string>> offset_text = FindQueryParameter(request.target, "offset");
+  Result<std::optional<std::string>> offset_text = QueryParameter(request.target, "offset");
   if (!offset_text.ok()) return ErrorResponse(offset_text.status());
   if (!offset_text->has_value()) {
     return ErrorResponse(InvalidArgument("a chunk needs its ?offset="));

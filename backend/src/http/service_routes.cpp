@@ -26,21 +26,8 @@ std::string ForwardedFor(const ApiRequest& request) {
 // The decoded value of the first `name` parameter of the target's query string ('+' is a
 // space); "" when absent or badly escaped, since every parameter here has a default.
 std::string QueryValue(std::string_view target, std::string_view name) {
-  const std::size_t question = target.find('?');
-  if (question == std::string_view::npos) return "";
-  std::string_view query = target.substr(question + 1);
-  while (!query.empty()) {
-    const std::size_t amp = std::min(query.find('&'), query.size());
-    const std::string_view pair = query.substr(0, amp);
-    query.remove_prefix(std::min(amp + 1, query.size()));
-    const std::size_t equals = std::min(pair.find('='), pair.size());
-    if (pair.substr(0, equals) != name) continue;
-    std::string value(pair.substr(std::min(equals + 1, pair.size())));
-    std::replace(value.begin(), value.end(), '+', ' ');
-    Result<std::string> decoded = PercentDecode(value);
-    return decoded.ok() ? std::move(decoded).value() : "";
-  }
-  return "";
+  Result<std::optional<std::string>> value = QueryParameter(target, name);
+  return value.ok() && value->has_value() ? **value : "";
 }
 
 }  // namespace

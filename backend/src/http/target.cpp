@@ -1,5 +1,7 @@
 #include "http/target.h"
 
+#include <algorithm>
+
 namespace lyravine::http {
 namespace {
 
@@ -46,6 +48,24 @@ Result<ResourcePath> DecodeResourcePath(std::string_view encoded) {
     start = slash + 1;
   }
   return path;
+}
+
+Result<std::optional<std::string>> QueryParameter(std::string_view target, std::string_view name) {
+  const std::size_t question = target.find('?');
+  if (question == std::string_view::npos) return std::optional<std::string>();
+  std::string_view query = target.substr(question + 1);
+  while (!query.empty()) {
+    const std::size_t amp = std::min(query.find('&'), query.size());
+    const std::string_view pair = query.substr(0, amp);
+    query.remove_prefix(std::min(amp + 1, query.size()));
+    const std::size_t equals = std::min(pair.find('='), pair.size());
+    if (pair.substr(0, equals) != name) continue;
+    std::string value(pair.substr(std::min(equals + 1, pair.size())));
+    std::replace(value.begin(), value.end(), '+', ' ');
+    LV_ASSIGN_OR_RETURN(std::string decoded, PercentDecode(value));
+    return std::optional<std::string>(std::move(decoded));
+  }
+  return std::optional<std::string>();
 }
 
 }  // namespace lyravine::http
