@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import {
   collection,
   deleteDoc,
@@ -15,18 +15,14 @@ import {
   type Documents,
   type QuerySnapshot,
 } from "../src/index.js";
-import { Inbox, TestServer } from "./server.js";
+import { Inbox, TestServer, useTestServer } from "./server.js";
 
 let server: TestServer;
 let db: Documents;
 
-beforeAll(async () => {
-  server = await TestServer.start();
-  db = getDocuments(server.app());
-});
-
-afterAll(async () => {
-  await server.destroy();
+useTestServer((started) => {
+  server = started;
+  db = getDocuments(started.app());
 });
 
 function changesOf(snapshot: QuerySnapshot): string[] {

@@ -3,6 +3,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll } from "vitest";
 import { WebSocket } from "ws";
 import { createApp, type App, type WebSocketConstructor } from "../src/index.js";
 
@@ -111,4 +112,19 @@ export class Inbox<T> {
     }
     return this.items.shift() as T;
   }
+}
+
+/**
+ * Starts one server before the calling test file's tests and destroys it after them;
+ * `onStart` receives it, to make the file's handles.
+ */
+export function useTestServer(onStart: (server: TestServer) => void): void {
+  let server: TestServer | undefined;
+  beforeAll(async () => {
+    server = await TestServer.start();
+    onStart(server);
+  });
+  afterAll(async () => {
+    await server?.destroy();
+  });
 }

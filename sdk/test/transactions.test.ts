@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import {
   doc,
   getDoc,
@@ -9,18 +9,12 @@ import {
   type Documents,
 } from "../src/index.js";
 import { Transaction } from "../src/transaction.js";
-import { TestServer } from "./server.js";
+import { useTestServer } from "./server.js";
 
-let server: TestServer;
 let db: Documents;
 
-beforeAll(async () => {
-  server = await TestServer.start();
+useTestServer((server) => {
   db = getDocuments(server.app());
-});
-
-afterAll(async () => {
-  await server.destroy();
 });
 
 describe("transactions", () => {

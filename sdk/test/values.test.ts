@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import {
   Bytes,
   doc,
@@ -12,18 +12,14 @@ import {
 import { encodeValue } from "../src/codec.js";
 import { quoteSegment, splitFieldPath } from "../src/field_path.js";
 import { autoId } from "../src/references.js";
-import { TestServer } from "./server.js";
+import { TestServer, useTestServer } from "./server.js";
 
 let server: TestServer;
 let db: Documents;
 
-beforeAll(async () => {
-  server = await TestServer.start();
-  db = getDocuments(server.app());
-});
-
-afterAll(async () => {
-  await server.destroy();
+useTestServer((started) => {
+  server = started;
+  db = getDocuments(started.app());
 });
 
 describe("typed values", () => {

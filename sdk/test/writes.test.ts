@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import {
   addDoc,
   arrayRemove,
@@ -18,18 +18,12 @@ import {
   writeBatch,
   type Documents,
 } from "../src/index.js";
-import { TestServer } from "./server.js";
+import { useTestServer } from "./server.js";
 
-let server: TestServer;
 let db: Documents;
 
-beforeAll(async () => {
-  server = await TestServer.start();
+useTestServer((server) => {
   db = getDocuments(server.app());
-});
-
-afterAll(async () => {
-  await server.destroy();
 });
 
 async function rejection(promise: Promise<unknown>): Promise<LyravineError> {
