@@ -33,7 +33,7 @@ double ProcessStartMillis() {
 
 double FirstReadMillis(const std::filesystem::path& data_dir, double* idle_mib) {
   const auto start = std::chrono::steady_clock::now();
-  testing::ServerProcess server(ServerBinary(), data_dir);
+  testing::ServerProcess server(ServerBinary(), data_dir, {"--open-rules"});
   testing::HttpClient client(server.port());
   if (client.Get("/v1/documents/songs/song1").status != 200) {
     throw std::runtime_error("first read failed");

@@ -49,7 +49,7 @@ double HttpCommitsPerSecond(int port, int clients, const std::string& prefix) {
 void RunCommitBenchmark() {
   testing::TempDir dir;
   const double baseline = RawSqliteCommitsPerSecond(dir.path(), kCommits);
-  testing::ServerProcess server(ServerBinary(), dir.path() / "data");
+  testing::ServerProcess server(ServerBinary(), dir.path() / "data", {"--open-rules"});
   const double sequential = HttpCommitsPerSecond(server.port(), 1, "seq");
   const double concurrent = HttpCommitsPerSecond(server.port(), kConcurrentClients, "par");
   Report("commits/s over HTTP, 1 client", sequential, "commit/s", "raw SQLite", baseline,

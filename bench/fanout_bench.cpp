@@ -57,7 +57,7 @@ std::vector<double> DeliveryMillis(int port, int listeners) {
 
 void RunFanoutBenchmark() {
   testing::TempDir dir;
-  testing::ServerProcess server(ServerBinary(), dir.path() / "data");
+  testing::ServerProcess server(ServerBinary(), dir.path() / "data", {"--open-rules"});
   const double single = Percentile(DeliveryMillis(server.port(), 1), 99);
   const double fanout = Percentile(DeliveryMillis(server.port(), 1000), 99);
   Report("commit to last delivery, 1,000 listeners, p99", fanout, "ms", "1 listener p99", single,

@@ -36,7 +36,7 @@ void WriteDocuments(testing::HttpClient& client) {
 void RunPointReadBenchmark() {
   testing::TempDir dir;
   const auto baseline = RawSqlitePointReadMillis(dir.path(), kDocuments, kReads);
-  testing::ServerProcess server(ServerBinary(), dir.path() / "data");
+  testing::ServerProcess server(ServerBinary(), dir.path() / "data", {"--open-rules"});
   testing::HttpClient client(server.port());
   WriteDocuments(client);
   std::vector<double> millis;

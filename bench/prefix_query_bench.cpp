@@ -96,7 +96,7 @@ void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t song
 
   std::vector<double> over_http;
   {
-    testing::ServerProcess server(ServerBinary(), data_dir);
+    testing::ServerProcess server(ServerBinary(), data_dir, {"--open-rules"});
     testing::HttpClient client(server.port());
     for (const std::string& prefix : prefixes) {
       const auto start = std::chrono::steady_clock::now();

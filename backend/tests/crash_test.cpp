@@ -83,7 +83,7 @@ TEST(CrashTest, AcknowledgedWritesSurviveSigkill) {
   std::vector<Acknowledged> acknowledged;
   std::mutex mutex;
   {
-    ServerProcess server(kServerBinary, data.path());
+    ServerProcess server(kServerBinary, data.path(), {"--open-rules"});
     HttpClient client(server.port());
     ASSERT_EQ(
         client.Post("/v1/commit", R"({"writes":[{"set":"totals/t","fields":{"n":0}}]})").status,
@@ -91,7 +91,7 @@ TEST(CrashTest, AcknowledgedWritesSurviveSigkill) {
   }
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ServerProcess server(kServerBinary, data.path());
+    ServerProcess server(kServerBinary, data.path(), {"--open-rules"});
     ExpectAllPresent(server.port(), acknowledged);
     std::vector<std::thread> writers;
     writers.reserve(kWriters);
@@ -104,7 +104,7 @@ TEST(CrashTest, AcknowledgedWritesSurviveSigkill) {
     for (std::thread& writer : writers) writer.join();
     EXPECT_EQ(IntegrityCheck(data.path() / "lyravine.db"), "ok");
   }
-  ServerProcess server(kServerBinary, data.path());
+  ServerProcess server(kServerBinary, data.path(), {"--open-rules"});
   ExpectAllPresent(server.port(), acknowledged);
   EXPECT_FALSE(acknowledged.empty());
 }

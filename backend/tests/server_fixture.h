@@ -27,7 +27,10 @@ inline std::vector<std::string> Paths(const nlohmann::json& documents) {
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<ServerProcess>(kServerBinary, data_.path());
+    // These tests exercise the engine over HTTP with made-up collections, so the access rules
+    // are open; the rules have tests of their own.
+    server_ = std::make_unique<ServerProcess>(kServerBinary, data_.path(),
+                                              std::vector<std::string>{"--open-rules"});
     client_ = std::make_unique<HttpClient>(server_->port());
   }
 

@@ -12,24 +12,79 @@ export interface WebSocketLike {
 
 export type WebSocketConstructor = new (url: string) => WebSocketLike;
 
+/** The part of the browser's `Storage` (e.g. `localStorage`) that keeps the session. */
+export interface KeyValueStore {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
+
+export type FetchFunction = (input: string, init?: RequestInit) => Promise<Response>;
+
 export interface AppOptions {
   serviceUrl?: string;
   /** Needed where the runtime has no global WebSocket (Node 20). */
   webSocket?: WebSocketConstructor;
+  /**
+   * Where the signed-in session survives a reload; `localStorage` when the page has one,
+   * otherwise memory only.
+   */
+  persistence?: KeyValueStore;
+  /** Every HTTP request goes through this; tests pass one that fails on purpose. */
+  fetch?: FetchFunction;
 }
+
+/** A request body and the identity to send it with; `idToken: null` sends none. */
+export interface RequestOptions {
+  method: "GET" | "POST";
+  body?: BodyInit | null;
+  headers?: Record<string, string>;
+  idToken?: string | null;
+  signal?: AbortSignal;
+}
+
+type IdTokenListener = (idToken: string | null) => void;
 
 export const kDefaultServiceUrl = "http://127.0.0.1:8787";
 
-/** One connection to the service: its address and how to reach it. */
+/** Keeps values for the life of the page, for runtimes without `localStorage`. */
+export class MemoryStore implements KeyValueStore {
+  private readonly values = new Map<string, string>();
+
+  getItem(key: string): string | null {
+    return this.values.get(key) ?? null;
+  }
+
+  setItem(key: string, value: string): void {
+    this.values.set(key, value);
+  }
+
+  removeItem(key: string): void {
+    this.values.delete(key);
+  }
+}
+
+function defaultPersistence(): KeyValueStore {
+  const global = (globalThis as { localStorage?: KeyValueStore }).localStorage;
+  return global ?? new MemoryStore();
+}
+
+/** One connection to the service: its address, how to reach it and who is calling. */
 export class App {
   readonly serviceUrl: string;
   readonly webSocket: WebSocketConstructor | undefined;
+  readonly persistence: KeyValueStore;
+  readonly fetch: FetchFunction;
   private readonly components = new Map<string, unknown>();
+  private idTokenSource: (() => Promise<string | null>) | undefined;
+  private readonly idTokenListeners = new Set<IdTokenListener>();
 
   constructor(options: AppOptions) {
     this.serviceUrl = (options.serviceUrl ?? kDefaultServiceUrl).replace(/\/+$/, "");
     const global = (globalThis as { WebSocket?: WebSocketConstructor }).WebSocket;
     this.webSocket = options.webSocket ?? global;
+    this.persistence = options.persistence ?? defaultPersistence();
+    this.fetch = options.fetch ?? ((input, init) => globalThis.fetch(input, init));
   }
 
   /** Returns the app's single instance of a component, made on first use. */
@@ -38,19 +93,48 @@ export class App {
     return this.components.get(name) as T;
   }
 
-  /** Sends a JSON request and answers the parsed JSON body, or rejects with the service's error. */
-  async request(method: "GET" | "POST", path: string, body?: unknown): Promise<unknown> {
+  /** Installs where the signed-in user's ID token comes from; the accounts module does this. */
+  setIdTokenSource(source: () => Promise<string | null>): void {
+    this.idTokenSource = source;
+  }
+
+  /** The signed-in user's current ID token (refreshed when due), or null when signed out. */
+  async idToken(): Promise<string | null> {
+    return this.idTokenSource ? this.idTokenSource() : null;
+  }
+
+  /** Calls `listener` with every new ID token, and with null after a sign-out. */
+  onIdTokenChange(listener: IdTokenListener): () => void {
+    this.idTokenListeners.add(listener);
+    return () => this.idTokenListeners.delete(listener);
+  }
+
+  announceIdToken(idToken: string | null): void {
+    for (const listener of [...this.idTokenListeners]) listener(idToken);
+  }
+
+  /** The headers that identify the caller: a bearer token when someone is signed in. */
+  async authorization(idToken?: string | null): Promise<Record<string, string>> {
+    const token = idToken === undefined ? await this.idToken() : idToken;
+    return token === null ? {} : { Authorization: `Bearer ${token}` };
+  }
+
+  /** Sends a request and answers the parsed JSON body, or rejects with the service's error. */
+  async send(path: string, options: RequestOptions): Promise<unknown> {
+    const headers = { ...options.headers, ...(await this.authorization(options.idToken)) };
     let response: Response;
+    let text: string;
     try {
-      response = await fetch(this.serviceUrl + path, {
-        method,
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
-        body: body === undefined ? null : JSON.stringify(body),
+      response = await this.fetch(this.serviceUrl + path, {
+        method: options.method,
+        headers,
+        body: options.body ?? null,
+        signal: options.signal ?? null,
       });
+      text = await response.text();
     } catch (cause) {
       throw new LyravineError("unavailable", `cannot reach ${this.serviceUrl}: ${String(cause)}`);
     }
-    const text = await response.text();
     let parsed: unknown = undefined;
     try {
       parsed = text === "" ? undefined : JSON.parse(text);
@@ -59,6 +143,15 @@ export class App {
     }
     if (!response.ok) throw errorFromBody(response.status, parsed);
     return parsed;
+  }
+
+  /** Sends a JSON request as the signed-in user (if any) and answers the parsed JSON body. */
+  async request(method: "GET" | "POST", path: string, body?: unknown): Promise<unknown> {
+    return this.send(path, {
+      method,
+      headers: body === undefined ? {} : { "Content-Type": "application/json" },
+      body: body === undefined ? null : JSON.stringify(body),
+    });
   }
 }
 

@@ -50,11 +50,12 @@ export function httpsCallable<Request = unknown, Response = unknown>(
 ): (data?: Request) => Promise<{ data: Response }> {
   const url = `${functions.app.serviceUrl}/functions/${encodeURIComponent(functions.region)}/${encodeURIComponent(name)}`;
   return async (data) => {
+    const identity = await functions.app.authorization();
     let response: globalThis.Response;
     try {
-      response = await fetch(url, {
+      response = await functions.app.fetch(url, {
         method: "POST",
-        headers: { "Content-Type": "application/json" },
+        headers: { "Content-Type": "application/json", ...identity },
         body: JSON.stringify({ data: data ?? null }),
       });
     } catch (cause) {

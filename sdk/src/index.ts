@@ -1,5 +1,11 @@
-export { createApp, initializeApp, App } from "./app.js";
-export type { AppOptions, WebSocketConstructor, WebSocketLike } from "./app.js";
+export { createApp, initializeApp, App, MemoryStore } from "./app.js";
+export type {
+  AppOptions,
+  FetchFunction,
+  KeyValueStore,
+  WebSocketConstructor,
+  WebSocketLike,
+} from "./app.js";
 export { LyravineError } from "./errors.js";
 export { Timestamp } from "./timestamp.js";
 export { Bytes } from "./bytes.js";
@@ -52,3 +58,34 @@ export type { TransactionOptions } from "./transaction.js";
 export { onSnapshot } from "./on_snapshot.js";
 export type { Unsubscribe } from "./on_snapshot.js";
 export { Functions, getFunctions, httpsCallable } from "./functions.js";
+export { Auth, getAuth, onAuthStateChanged, User } from "./accounts.js";
+export type { UserCredential } from "./accounts.js";
+export type { AuthObserver } from "./auth_observers.js";
+export {
+  applyActionCode,
+  createUserWithEmailAndPassword,
+  deleteUser,
+  EmailAuthProvider,
+  reauthenticateWithCredential,
+  reload,
+  sendEmailVerification,
+  signInWithEmailAndPassword,
+  signOut,
+  updateEmail,
+  updatePassword,
+} from "./account_operations.js";
+export type { AuthCredential } from "./account_operations.js";
+export {
+  deleteObject,
+  FileStorage,
+  getBytes,
+  getDownloadURL,
+  getStorage,
+  ref,
+  StorageReference,
+} from "./files.js";
+export type { FullMetadata } from "./files.js";
+export { UploadTask } from "./upload_task.js";
+export type { TaskObserver, TaskState, UploadTaskSnapshot } from "./upload_task.js";
+export { uploadBytes, uploadBytesResumable } from "./uploads.js";
+export type { UploadData, UploadMetadata, UploadResult } from "./uploads.js";

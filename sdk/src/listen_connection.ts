@@ -30,8 +30,18 @@ export class ListenConnection {
   private reconnectDelay = kFirstReconnectDelayMs;
   private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly listens = new Map<number, ListenHandler>();
+  /** A token announced while the socket was still opening: newer than one being fetched. */
+  private announcedWhileOpening: { idToken: string | null } | undefined;
 
-  constructor(private readonly app: App) {}
+  constructor(private readonly app: App) {
+    app.onIdTokenChange((idToken) => {
+      if (this.isOpen) {
+        this.send({ type: "auth", token: idToken });
+      } else {
+        this.announcedWhileOpening = { idToken };
+      }
+    });
+  }
 
   listen(handler: ListenHandler): number {
     const id = this.nextId++;
@@ -59,13 +69,8 @@ export class ListenConnection {
     const url = this.app.serviceUrl.replace(/^http/, "ws") + "/v1/listen";
     const socket = new WebSocketImpl(url);
     this.socket = socket;
-    socket.onopen = () => {
-      this.isOpen = true;
-      this.reconnectDelay = kFirstReconnectDelayMs;
-      for (const [id, handler] of this.listens) {
-        this.send({ type: "listen", id, target: handler.target });
-      }
-    };
+    this.announcedWhileOpening = undefined;
+    socket.onopen = () => void this.start(socket);
     socket.onmessage = (event) => this.receive(String(event.data));
     // A failed connection also closes, and the close handler reconnects; a handler here keeps
     // Node's `ws` from raising the error as unhandled.
@@ -76,6 +81,27 @@ export class ListenConnection {
       this.isOpen = false;
       if (this.listens.size > 0) this.scheduleReconnect();
     };
+  }
+
+  /**
+   * Identifies the caller before any listen, so that every listen of the connection, the
+   * ones resent after a reconnect included, runs as the signed-in user.
+   */
+  private async start(socket: WebSocketLike): Promise<void> {
+    let idToken: string | null;
+    try {
+      idToken = await this.app.idToken();
+    } catch {
+      idToken = null;
+    }
+    if (this.socket !== socket) return;
+    if (this.announcedWhileOpening) idToken = this.announcedWhileOpening.idToken;
+    this.isOpen = true;
+    this.reconnectDelay = kFirstReconnectDelayMs;
+    if (idToken !== null) this.send({ type: "auth", token: idToken });
+    for (const [id, handler] of this.listens) {
+      this.send({ type: "listen", id, target: handler.target });
+    }
   }
 
   private scheduleReconnect(): void {
@@ -94,8 +120,15 @@ export class ListenConnection {
     } catch {
       return;
     }
-    const handler = message.id === null ? undefined : this.listens.get(message.id);
-    if (!handler || message.id === null) return;
+    if (message.id === null) {
+      // Only a refused auth message or a bug of ours gets an error without a listen id.
+      if (message.type === "error") {
+        console.warn(`[lyravine] the listen connection refused a message: ${message.code}`);
+      }
+      return;
+    }
+    const handler = this.listens.get(message.id);
+    if (!handler) return;
     if (message.type === "snapshot") {
       handler.onSnapshot(message);
     } else if (message.type === "error") {

@@ -21,10 +21,17 @@ export class TestServer {
   private process: ChildProcess | undefined;
   port = 0;
 
-  private constructor(readonly dataDir: string) {}
+  private constructor(
+    readonly dataDir: string,
+    private readonly openRules: boolean,
+  ) {}
 
-  static async start(): Promise<TestServer> {
-    const server = new TestServer(mkdtempSync(join(tmpdir(), "lyravine-sdk-")));
+  /**
+   * `openRules` (the default) lets every client read and write every document, for tests of
+   * the engine with made-up collections; pass false to test the access rules themselves.
+   */
+  static async start({ openRules = true }: { openRules?: boolean } = {}): Promise<TestServer> {
+    const server = new TestServer(mkdtempSync(join(tmpdir(), "lyravine-sdk-")), openRules);
     await server.launch(0);
     return server;
   }
@@ -64,6 +71,7 @@ export class TestServer {
 
   private launch(port: number): Promise<void> {
     const args = ["serve", "--data", this.dataDir, "--listen", `127.0.0.1:${port}`];
+    if (this.openRules) args.push("--open-rules");
     const child = spawn(serverBinary(), args, { stdio: ["ignore", "pipe", "inherit"] });
     this.process = child;
     return new Promise((done, fail) => {
@@ -118,10 +126,13 @@ export class Inbox<T> {
  * Starts one server before the calling test file's tests and destroys it after them;
  * `onStart` receives it, to make the file's handles.
  */
-export function useTestServer(onStart: (server: TestServer) => void): void {
+export function useTestServer(
+  onStart: (server: TestServer) => void,
+  options: { openRules?: boolean } = {},
+): void {
   let server: TestServer | undefined;
   beforeAll(async () => {
-    server = await TestServer.start();
+    server = await TestServer.start(options);
     onStart(server);
   });
   afterAll(async () => {

@@ -37,6 +37,9 @@ Options of serve:
   --public-url URL       base of download addresses (default: the request's Host)
   --trusted-proxy ADDR   a proxy whose X-Forwarded-For the IP echo believes; repeatable
                          (LYRAVINE_TRUSTED_PROXIES, comma-separated)
+  --open-rules           let every client read and write every document (tests and
+                         benchmarks of the engine only; loopback addresses only;
+                         LYRAVINE_OPEN_RULES=1)
   --help                 print this help
 
 Environment variables stand in for options not given: LYRAVINE_DATA_DIR, LYRAVINE_LISTEN,

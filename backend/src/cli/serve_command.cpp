@@ -20,6 +20,8 @@
 #include "http/log.h"
 #include "http/server.h"
 #include "http/service_routes.h"
+#include "rules/client_documents.h"
+#include "rules/lyravine_rules.h"
 
 namespace lyravine::cli {
 namespace {
@@ -85,19 +87,32 @@ int RunServe(const ServeSettings& settings) {
     database->Shutdown();
     return 1;
   }
+  Result<rules::RuleTable> rule_table = rules::LyravineRules();
+  if (!rule_table.ok()) {
+    http::LogEvent("cannot load the access rules: " + rule_table.status().ToString());
+    database->Shutdown();
+    return 1;
+  }
+  const rules::AccessRules access_rules = settings.open_rules
+                                              ? rules::AccessRules::Open()
+                                              : rules::AccessRules(std::move(rule_table).value());
+  if (settings.open_rules) {
+    http::LogEvent("access rules are off: every client may read and write every document");
+  }
+  rules::ClientDocuments client_documents(*database, access_rules);
   http::ServerOptions options;
   options.host = settings.host;
   options.port = settings.port;
   options.allowed_origins = settings.allowed_origins;
   std::vector<std::unique_ptr<http::Routes>> routes;
-  routes.push_back(std::make_unique<http::DocumentRoutes>(*database));
+  routes.push_back(std::make_unique<http::DocumentRoutes>(client_documents, resolve_caller));
   routes.push_back(std::make_unique<http::AccountRoutes>(accounts, resolve_caller));
   routes.push_back(std::make_unique<http::FunctionRoutes>(callable_runner, resolve_caller));
   routes.push_back(std::make_unique<http::ServiceRoutes>(settings.trusted_proxies));
   routes.push_back(
       std::make_unique<http::FileRoutes>(**object_store, resolve_caller, settings.public_url));
   Result<std::unique_ptr<http::Server>> created =
-      http::Server::Create(*database, options, std::move(routes));
+      http::Server::Create(client_documents, resolve_caller, options, std::move(routes));
   if (!created.ok()) {
     http::LogEvent(created.status().ToString());
     database->Shutdown();

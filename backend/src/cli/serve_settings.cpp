@@ -19,6 +19,11 @@ constexpr std::string_view kHashMemoryVariable = "LYRAVINE_PASSWORD_HASH_MEMORY_
 constexpr std::string_view kHashPassesVariable = "LYRAVINE_PASSWORD_HASH_PASSES";
 constexpr std::string_view kMaxUploadVariable = "LYRAVINE_MAX_UPLOAD_MIB";
 constexpr std::string_view kPublicUrlVariable = "LYRAVINE_PUBLIC_URL";
+constexpr std::string_view kOpenRulesVariable = "LYRAVINE_OPEN_RULES";
+
+bool IsLoopback(std::string_view host) {
+  return host == "127.0.0.1" || host == "::1" || host == "localhost";
+}
 // Uploads above this many MiB would not be a stand-in for a local object store any more.
 constexpr uint32_t kMaxUploadMibCeiling = 64 * 1024;
 
@@ -104,6 +109,10 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
       settings.help = true;
       return settings;
     }
+    if (flag == "--open-rules" && !value) {
+      settings.open_rules = true;
+      continue;
+    }
     if (flag != "--data" && flag != "--listen" && flag != "--allow-origin" &&
         flag != "--password-hash-memory-mib" && flag != "--password-hash-passes" &&
         flag != "--trusted-proxy" && flag != "--max-upload-mib" && flag != "--public-url") {
@@ -166,6 +175,11 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
   }
   if (!listen) listen = environment(kListenVariable);
   if (listen) LV_RETURN_IF_ERROR(ParseListenAddress(*listen, settings));
+  if (!settings.open_rules) settings.open_rules = environment(kOpenRulesVariable) == "1";
+  if (settings.open_rules && !IsLoopback(settings.host)) {
+    return InvalidArgument("--open-rules is only allowed on a loopback address, not " +
+                           settings.host);
+  }
   if (settings.trusted_proxies.empty()) {
     if (auto proxies = environment(kTrustedProxiesVariable)) {
       settings.trusted_proxies = SplitCommas(*proxies);

@@ -29,6 +29,9 @@ struct ServeSettings {
   // (--public-url; the request's Host when empty).
   uint32_t max_upload_mib = limits::kDefaultMaxUploadMib;
   std::string public_url;
+  // --open-rules: every client may read and write every document. Only for tests and
+  // benchmarks of the engine itself, and only on a loopback address.
+  bool open_rules = false;
   bool help = false;  // --help: print the usage and do nothing else
 };
 

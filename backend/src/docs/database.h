@@ -77,6 +77,19 @@ struct CommittedChanges {
   std::vector<ChangedDocument> documents;
 };
 
+// What a commit guard sees: the commit's writes, the documents they changed (before and after),
+// and reads of the store as the commit would leave it.
+struct CommitCheck {
+  const std::vector<Write>& writes;
+  const std::vector<ChangedDocument>& changes;
+  std::function<Result<std::optional<Document>>(const ResourcePath&)> read_after;
+};
+
+// Decides on the writer thread, after the writes are applied and before they become durable,
+// whether a commit may stand; a failed status undoes the commit and becomes its answer. Access
+// rules use it so that what they check and what is stored are the same state.
+using CommitGuard = std::function<Status(const CommitCheck&)>;
+
 // Called on the database's writer thread after each durable commit, in commit order; must not
 // block and must not call Commit (post the work elsewhere).
 using CommitObserver = std::function<void(std::shared_ptr<const CommittedChanges>)>;
@@ -109,8 +122,13 @@ class Database {
   // resource-exhausted for a document over 1 MiB; unavailable after Shutdown.
   // `done` runs on the writer thread, except the refusal after Shutdown, which runs at once on
   // the calling thread. Neither `done` nor a snapshot callback may call Commit or Shutdown.
-  virtual void CommitAsync(std::vector<Write> writes,
-                           std::function<void(Result<CommitResult>)> done) = 0;
+  void CommitAsync(std::vector<Write> writes, std::function<void(Result<CommitResult>)> done) {
+    CommitGuardedAsync(std::move(writes), nullptr, std::move(done));
+  }
+  // CommitAsync that lets `guard` (when set) refuse the commit; see CommitGuard. The guard runs
+  // on the writer thread and must not block.
+  virtual void CommitGuardedAsync(std::vector<Write> writes, CommitGuard guard,
+                                  std::function<void(Result<CommitResult>)> done) = 0;
   // CommitAsync, waiting for the answer.
   Result<CommitResult> Commit(std::vector<Write> writes);
 

@@ -84,12 +84,12 @@ Result<int64_t> DatabaseImpl::Count(const query::Query& query) {
   return Read<int64_t>([&](store::ReadView& view) { return query::CountQuery(view, query); });
 }
 
-void DatabaseImpl::CommitAsync(std::vector<Write> writes,
-                               std::function<void(Result<CommitResult>)> done) {
+void DatabaseImpl::CommitGuardedAsync(std::vector<Write> writes, CommitGuard guard,
+                                      std::function<void(Result<CommitResult>)> done) {
   {
     std::lock_guard lock(queue_mutex_);
     if (accepting_) {
-      queue_.push_back({std::move(writes), std::move(done)});
+      queue_.push_back({std::move(writes), std::move(guard), std::move(done)});
       queue_cv_.notify_one();
       return;
     }
@@ -168,7 +168,7 @@ void DatabaseImpl::RunGroup(std::vector<PendingCommit>& commits) {
   } else {
     for (const PendingCommit& commit : commits) {
       if (!broken.ok()) break;
-      results.push_back(RunCommit(**txn, commit.writes, broken));
+      results.push_back(RunCommit(**txn, commit, broken));
     }
     if (broken.ok() && last_version_ != start_version) {
       broken = (*txn)->SetLastVersion(last_version_);
@@ -196,13 +196,19 @@ void DatabaseImpl::RunGroup(std::vector<PendingCommit>& commits) {
 }
 
 Result<CommitResult> DatabaseImpl::RunCommit(store::WriteTransaction& txn,
-                                             const std::vector<Write>& writes, Status& broken) {
+                                             const PendingCommit& commit, Status& broken) {
+  const std::vector<Write>& writes = commit.writes;
   LV_RETURN_IF_ERROR(ValidateWrites(writes));
   const int64_t version = last_version_ + 1;
   const Timestamp commit_time = NextCommitTime();
   broken = txn.BeginSavepoint();
   if (!broken.ok()) return broken;
   Result<std::vector<ChangedDocument>> changed = WriteCommit(txn, writes, version, commit_time);
+  if (changed.ok() && commit.guard) {
+    const Status allowed = commit.guard(CommitCheck{
+        writes, *changed, [&txn](const ResourcePath& path) { return ReadDocument(txn, path); }});
+    if (!allowed.ok()) changed = allowed;
+  }
   broken = changed.ok() ? txn.ReleaseSavepoint() : txn.RollbackToSavepoint();
   if (!broken.ok()) return broken;
   if (!changed.ok()) return changed.status();

@@ -30,8 +30,8 @@ class DatabaseImpl final : public Database {
   Result<std::vector<Document>> RunQuery(const query::Query& query) override;
   Result<int64_t> Count(const query::Query& query) override;
 
-  void CommitAsync(std::vector<Write> writes,
-                   std::function<void(Result<CommitResult>)> done) override;
+  void CommitGuardedAsync(std::vector<Write> writes, CommitGuard guard,
+                          std::function<void(Result<CommitResult>)> done) override;
 
   Result<ListenId> Listen(const ListenTarget& target, SnapshotCallback callback) override;
   void Unlisten(ListenId id) override;
@@ -43,6 +43,7 @@ class DatabaseImpl final : public Database {
  private:
   struct PendingCommit {
     std::vector<Write> writes;
+    CommitGuard guard;
     std::function<void(Result<CommitResult>)> done;
   };
 
@@ -55,7 +56,7 @@ class DatabaseImpl final : public Database {
   void RunGroup(std::vector<PendingCommit>& commits);
   // Runs one logical commit inside its own savepoint of `txn`. A failure of the transaction
   // itself, which dooms the whole group, goes to `broken`.
-  Result<CommitResult> RunCommit(store::WriteTransaction& txn, const std::vector<Write>& writes,
+  Result<CommitResult> RunCommit(store::WriteTransaction& txn, const PendingCommit& commit,
                                  Status& broken);
   // The clock's time, forced past the previous commit's so that commit times only grow.
   Timestamp NextCommitTime();

@@ -41,7 +41,7 @@ void TriggerDispatcher::Dispatch(const docs::CommittedChanges& commit) {
     // A document created and deleted again by the same commit never existed for a trigger.
     if (!change.before && !change.after) continue;
     for (const Trigger& trigger : triggers_) {
-      std::optional<std::map<std::string, std::string>> params = trigger.pattern.Match(change.path);
+      std::optional<PathParams> params = trigger.pattern.Match(change.path);
       if (!params) continue;
       const TriggerEvent event{change.path,        change.before,  change.after,
                                std::move(*params), commit.version, commit.commit_time};

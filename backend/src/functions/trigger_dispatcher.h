@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "core/document.h"
+#include "core/path_pattern.h"
 #include "core/status.h"
 #include "docs/database.h"
 #include "functions/function_context.h"
-#include "functions/path_pattern.h"
 #include "functions/serial_worker.h"
 
 namespace lyravine::functions {
 
 struct TriggerEvent {
   ResourcePath path;
-  std::optional<Document> before;             // empty for a created document
-  std::optional<Document> after;              // empty for a deleted document
-  std::map<std::string, std::string> params;  // the pattern's wildcard values
-  int64_t version = 0;                        // the commit that made the change
+  std::optional<Document> before;  // empty for a created document
+  std::optional<Document> after;   // empty for a deleted document
+  PathParams params;               // the pattern's wildcard values
+  int64_t version = 0;             // the commit that made the change
   Timestamp commit_time;
 };
 

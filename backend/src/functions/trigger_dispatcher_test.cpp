@@ -24,22 +24,6 @@ docs::Write Delete(std::string_view path) {
   return write;
 }
 
-TEST(PathPatternTest, MatchesAndNamesWildcards) {
-  auto pattern = PathPattern::Parse("parties/{party}/members/{uid}");
-  ASSERT_TRUE(pattern.ok());
-  auto params = pattern->Match(*ResourcePath::Parse("parties/p1/members/u9"));
-  ASSERT_TRUE(params);
-  EXPECT_EQ(*params, (std::map<std::string, std::string>{{"party", "p1"}, {"uid", "u9"}}));
-  for (const char* other :
-       {"parties/p1", "parties/p1/guests/u9", "x/p1/members/u9", "parties/p1/members/u9/a/b"}) {
-    EXPECT_FALSE(pattern->Match(*ResourcePath::Parse(other))) << other;
-  }
-  for (const char* bad :
-       {"", "users", "users/{uid}/x", "users/{}", "a/{x}/b/{x}", "users//x", "users/{u{id}"}) {
-    EXPECT_FALSE(PathPattern::Parse(bad).ok()) << bad;
-  }
-}
-
 // Records what the triggers saw; waits for a number of events with a deadline.
 class TriggerDispatcherTest : public ::testing::Test {
  protected:

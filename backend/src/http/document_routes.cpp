@@ -19,6 +19,11 @@ constexpr std::string_view kDocumentsPrefix = "/v1/documents/";
 
 ApiResponse Ok(std::string body) { return ApiResponse{.body = std::move(body)}; }
 
+Result<auth::Caller> ResolveCallerOf(const auth::CallerResolver& resolve,
+                                     const ApiRequest& request) {
+  return resolve(request.Header(boost::beast::http::field::authorization));
+}
+
 }  // namespace
 
 bool DocumentRoutes::Handle(const ApiRequest& request, Responder& respond) {
@@ -30,7 +35,8 @@ bool DocumentRoutes::Handle(const ApiRequest& request, Responder& respond) {
     }
     const std::string_view rest =
         path.size() > kDocumentsPrefix.size() ? path.substr(kDocumentsPrefix.size()) : "";
-    respond(GetDocuments(rest));
+    Result<auth::Caller> caller = ResolveCallerOf(resolve_caller_, request);
+    respond(caller.ok() ? GetDocuments(*caller, rest) : ErrorResponse(caller.status()));
     return true;
   }
   if (path == "/v1/listen") {
@@ -44,71 +50,76 @@ bool DocumentRoutes::Handle(const ApiRequest& request, Responder& respond) {
     respond(MethodNotAllowed(path, "POST"));
     return true;
   }
+  Result<auth::Caller> caller = ResolveCallerOf(resolve_caller_, request);
   Result<nlohmann::json> json = ParseJson(request.body);
-  if (!json.ok()) {
+  if (!caller.ok()) {
+    respond(ErrorResponse(caller.status()));
+  } else if (!json.ok()) {
     respond(ErrorResponse(json.status()));
   } else if (path == "/v1/batchGet") {
-    respond(BatchGet(*json));
+    respond(BatchGet(*caller, *json));
   } else if (path == "/v1/query") {
-    respond(RunQuery(*json));
+    respond(RunQuery(*caller, *json));
   } else if (path == "/v1/count") {
-    respond(Count(*json));
+    respond(Count(*caller, *json));
   } else {
-    Commit(*json, std::move(respond));
+    Commit(*caller, *json, std::move(respond));
   }
   return true;
 }
 
-ApiResponse DocumentRoutes::GetDocuments(std::string_view encoded_path) {
+ApiResponse DocumentRoutes::GetDocuments(const auth::Caller& caller,
+                                         std::string_view encoded_path) {
   Result<ResourcePath> path = DecodeResourcePath(encoded_path);
   if (!path.ok()) return ErrorResponse(path.status());
   if (Status reserved = CheckNotReserved(*path); !reserved.ok()) return ErrorResponse(reserved);
   if (path->is_collection()) {
-    Result<std::vector<Document>> documents = database_.List(*path);
+    Result<std::vector<Document>> documents = documents_.List(caller, *path);
     if (!documents.ok()) return ErrorResponse(documents.status());
     return Ok(EncodeDocuments(*documents));
   }
-  Result<docs::DocumentRead> read = database_.Get(*path);
+  Result<docs::DocumentRead> read = documents_.Get(caller, *path);
   if (!read.ok()) return ErrorResponse(read.status());
   std::string out;
   AppendDocumentRead(out, *read);
   return Ok(std::move(out));
 }
 
-ApiResponse DocumentRoutes::BatchGet(const nlohmann::json& body) {
+ApiResponse DocumentRoutes::BatchGet(const auth::Caller& caller, const nlohmann::json& body) {
   Result<std::vector<ResourcePath>> paths = ParseBatchGetRequest(body);
   if (!paths.ok()) return ErrorResponse(paths.status());
   for (const ResourcePath& path : *paths) {
     if (Status reserved = CheckNotReserved(path); !reserved.ok()) return ErrorResponse(reserved);
   }
-  Result<std::vector<docs::DocumentRead>> reads = database_.GetAll(*paths);
+  Result<std::vector<docs::DocumentRead>> reads = documents_.GetAll(caller, *paths);
   if (!reads.ok()) return ErrorResponse(reads.status());
   return Ok(EncodeDocumentReads(*reads));
 }
 
-ApiResponse DocumentRoutes::RunQuery(const nlohmann::json& body) {
+ApiResponse DocumentRoutes::RunQuery(const auth::Caller& caller, const nlohmann::json& body) {
   Result<query::Query> query = ParseQueryRequest(body);
   if (!query.ok()) return ErrorResponse(query.status());
   if (Status reserved = CheckNotReserved(query->collection); !reserved.ok()) {
     return ErrorResponse(reserved);
   }
-  Result<std::vector<Document>> documents = database_.RunQuery(*query);
+  Result<std::vector<Document>> documents = documents_.RunQuery(caller, *query);
   if (!documents.ok()) return ErrorResponse(documents.status());
   return Ok(EncodeDocuments(*documents));
 }
 
-ApiResponse DocumentRoutes::Count(const nlohmann::json& body) {
+ApiResponse DocumentRoutes::Count(const auth::Caller& caller, const nlohmann::json& body) {
   Result<query::Query> query = ParseQueryRequest(body);
   if (!query.ok()) return ErrorResponse(query.status());
   if (Status reserved = CheckNotReserved(query->collection); !reserved.ok()) {
     return ErrorResponse(reserved);
   }
-  Result<int64_t> count = database_.Count(*query);
+  Result<int64_t> count = documents_.Count(caller, *query);
   if (!count.ok()) return ErrorResponse(count.status());
   return Ok(EncodeCount(*count));
 }
 
-void DocumentRoutes::Commit(const nlohmann::json& body, Responder respond) {
+void DocumentRoutes::Commit(const auth::Caller& caller, const nlohmann::json& body,
+                            Responder respond) {
   Result<std::vector<docs::Write>> writes = ParseCommitRequest(body);
   if (!writes.ok()) return respond(ErrorResponse(writes.status()));
   for (const docs::Write& write : *writes) {
@@ -116,8 +127,9 @@ void DocumentRoutes::Commit(const nlohmann::json& body, Responder respond) {
       return respond(ErrorResponse(reserved));
     }
   }
-  database_.CommitAsync(
-      std::move(writes).value(), [respond = std::move(respond)](Result<docs::CommitResult> result) {
+  documents_.CommitAsync(
+      caller, std::move(writes).value(),
+      [respond = std::move(respond)](Result<docs::CommitResult> result) {
         respond(result.ok() ? Ok(EncodeCommitResult(*result)) : ErrorResponse(result.status()));
       });
 }

@@ -3,26 +3,30 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "docs/database.h"
+#include "auth/caller.h"
 #include "http/api.h"
+#include "rules/client_documents.h"
 
 namespace lyravine::http {
 
 class DocumentRoutes final : public Routes {
  public:
-  // `database` must outlive the routes.
-  explicit DocumentRoutes(docs::Database& database) : database_(database) {}
+  // `documents` must outlive the routes. Every request acts as the caller its Authorization
+  // header names, through the access rules.
+  DocumentRoutes(rules::ClientDocuments& documents, auth::CallerResolver resolve_caller)
+      : documents_(documents), resolve_caller_(std::move(resolve_caller)) {}
 
   bool Handle(const ApiRequest& request, Responder& respond) override;
 
  private:
-  ApiResponse GetDocuments(std::string_view encoded_path);
-  ApiResponse BatchGet(const nlohmann::json& body);
-  ApiResponse RunQuery(const nlohmann::json& body);
-  ApiResponse Count(const nlohmann::json& body);
-  void Commit(const nlohmann::json& body, Responder respond);
+  ApiResponse GetDocuments(const auth::Caller& caller, std::string_view encoded_path);
+  ApiResponse BatchGet(const auth::Caller& caller, const nlohmann::json& body);
+  ApiResponse RunQuery(const auth::Caller& caller, const nlohmann::json& body);
+  ApiResponse Count(const auth::Caller& caller, const nlohmann::json& body);
+  void Commit(const auth::Caller& caller, const nlohmann::json& body, Responder respond);
 
-  docs::Database& database_;
+  rules::ClientDocuments& documents_;
+  auth::CallerResolver resolve_caller_;
 };
 
 }  // namespace lyravine::http

@@ -30,6 +30,14 @@ Result<ClientMessage> ParseClientMessage(const nlohmann::json& message) {
   ClientMessage decoded;
   if (type_name == "listen") {
     LV_RETURN_IF_ERROR(CheckObject(message, "message", {"type", "id", "target"}));
+  } else if (type_name == "auth") {
+    decoded.type = ClientMessage::Type::kAuth;
+    LV_RETURN_IF_ERROR(CheckObject(message, "message", {"type", "token"}));
+    const nlohmann::json* token = Find(message, "token");
+    if (token == nullptr) return ErrorAt("token", "missing");
+    if (token->is_null()) return decoded;
+    LV_ASSIGN_OR_RETURN(decoded.token, ReadString(*token, "token"));
+    return decoded;
   } else if (type_name == "unlisten") {
     decoded.type = ClientMessage::Type::kUnlisten;
     LV_RETURN_IF_ERROR(CheckObject(message, "message", {"type", "id"}));

@@ -72,7 +72,15 @@ void ListenSession::HandleMessage(std::string_view text) {
   Result<ClientMessage> message = ParseClientMessage(*json);
   if (!message.ok()) return SendError(MessageId(*json), message.status());
   if (message->type == ClientMessage::Type::kUnlisten) return StopListen(message->id);
+  if (message->type == ClientMessage::Type::kAuth) return Authenticate(message->token);
   StartListen(std::move(message).value());
+}
+
+void ListenSession::Authenticate(const std::optional<std::string>& token) {
+  Result<auth::Caller> caller = context_.resolve_caller(token ? "Bearer " + *token : "");
+  // A rejected token leaves the session acting for nobody rather than for its last user.
+  caller_ = caller.ok() ? std::move(caller).value() : auth::Caller::Nobody();
+  if (!caller.ok()) SendError(std::nullopt, caller.status());
 }
 
 void ListenSession::StartListen(ClientMessage message) {
@@ -103,7 +111,7 @@ void ListenSession::StartListen(ClientMessage message) {
   };
   Result<docs::ListenId> listen_id = context_.database.Listen(message.target, std::move(callback));
   if (!listen_id.ok()) return SendError(id, listen_id.status());
-  listens_[id] = ActiveListen{generation, *listen_id, std::move(message.target.document)};
+  listens_[id] = ActiveListen{generation, *listen_id, std::move(message.target)};
 }
 
 void ListenSession::StopListen(int64_t id) {
@@ -120,7 +128,15 @@ void ListenSession::OnSnapshot(int64_t id, uint64_t generation,
   auto it = listens_.find(id);
   // Snapshots already posted when their listen ended are dropped here.
   if (it == listens_.end() || it->second.generation != generation) return;
-  const ResourcePath* document = it->second.document ? &*it->second.document : nullptr;
+  // The caller must be able to read what the snapshot shows; otherwise the listen ends here.
+  if (Status allowed = context_.documents.CheckSnapshot(caller_, it->second.target, *snapshot);
+      !allowed.ok()) {
+    context_.database.Unlisten(it->second.listen_id);
+    listens_.erase(it);
+    return SendError(id, allowed);
+  }
+  const ResourcePath* document =
+      it->second.target.document ? &*it->second.target.document : nullptr;
   Enqueue(Outgoing{R"({"type":"snapshot","id":)" + std::to_string(id) + ",",
                    context_.snapshot_bodies.Get(snapshot, document)});
 }

@@ -34,7 +34,7 @@ class ListenSession : public std::enable_shared_from_this<ListenSession> {
   struct ActiveListen {
     uint64_t generation = 0;  // tells this listen apart from an earlier one with the same id
     docs::ListenId listen_id = 0;
-    std::optional<ResourcePath> document;  // the target when it is a document
+    docs::ListenTarget target;
   };
   // One message: `head` and then, when set, the shared `body` of a snapshot.
   struct Outgoing {
@@ -46,6 +46,7 @@ class ListenSession : public std::enable_shared_from_this<ListenSession> {
   void DoRead();
   void OnRead(boost::beast::error_code error, std::size_t bytes);
   void HandleMessage(std::string_view text);
+  void Authenticate(const std::optional<std::string>& token);
   void StartListen(ClientMessage message);
   void StopListen(int64_t id);
   void OnSnapshot(int64_t id, uint64_t generation,
@@ -63,6 +64,8 @@ class ListenSession : public std::enable_shared_from_this<ListenSession> {
   ServerContext& context_;
   boost::beast::http::request<boost::beast::http::string_body> upgrade_;
   std::map<int64_t, ActiveListen> listens_;
+  // Who the listens act for: nobody until an auth message names someone.
+  auth::Caller caller_;
   uint64_t next_generation_ = 1;
   std::deque<Outgoing> queue_;
   bool writing_ = false;

@@ -16,17 +16,19 @@ constexpr std::chrono::milliseconds kIdlePollInterval(10);
 
 }  // namespace
 
-Server::Server(docs::Database& database, const ServerOptions& options,
-               std::vector<std::unique_ptr<Routes>> routes)
-    : context_(database, options.allowed_origins, std::move(routes)),
+Server::Server(rules::ClientDocuments& documents, auth::CallerResolver resolve_caller,
+               const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes)
+    : context_(documents, std::move(resolve_caller), options.allowed_origins, std::move(routes)),
       io_context_(options.threads),
       acceptor_(net::make_strand(io_context_)),
       thread_count_(options.threads) {}
 
-Result<std::unique_ptr<Server>> Server::Create(docs::Database& database,
+Result<std::unique_ptr<Server>> Server::Create(rules::ClientDocuments& documents,
+                                               auth::CallerResolver resolve_caller,
                                                const ServerOptions& options,
                                                std::vector<std::unique_ptr<Routes>> routes) {
-  std::unique_ptr<Server> server(new Server(database, options, std::move(routes)));
+  std::unique_ptr<Server> server(
+      new Server(documents, std::move(resolve_caller), options, std::move(routes)));
   boost::beast::error_code error;
   const net::ip::address address = net::ip::make_address(options.host, error);
   if (error) return InvalidArgument("not an IP address: " + options.host);

@@ -27,9 +27,11 @@ struct ServerOptions {
 
 class Server {
  public:
-  // Binds and listens; unavailable when the address cannot be bound. `database` must outlive
-  // the server. `routes` answer the requests (see Api), the WebSocket listeners aside.
-  static Result<std::unique_ptr<Server>> Create(docs::Database& database,
+  // Binds and listens; unavailable when the address cannot be bound. `documents` (and its
+  // database) must outlive the server. `routes` answer the requests (see Api); the WebSocket
+  // listeners read through `documents` as the caller `resolve_caller` makes of their token.
+  static Result<std::unique_ptr<Server>> Create(rules::ClientDocuments& documents,
+                                                auth::CallerResolver resolve_caller,
                                                 const ServerOptions& options,
                                                 std::vector<std::unique_ptr<Routes>> routes);
   // Stops the threads if Stop was not called; open connections are dropped.
@@ -51,8 +53,8 @@ class Server {
   void Stop();
 
  private:
-  Server(docs::Database& database, const ServerOptions& options,
-         std::vector<std::unique_ptr<Routes>> routes);
+  Server(rules::ClientDocuments& documents, auth::CallerResolver resolve_caller,
+         const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes);
   // One thread of the pool.
   void Run();
   void DoAccept();

@@ -6,19 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "auth/caller.h"
 #include "docs/database.h"
 #include "http/api.h"
 #include "http/cors.h"
 #include "http/snapshot_cache.h"
+#include "rules/client_documents.h"
 
 namespace lyravine::http {
 
 struct ServerContext {
-  ServerContext(docs::Database& db, std::vector<std::string> allowed_origins,
+  ServerContext(rules::ClientDocuments& client_documents, auth::CallerResolver caller_resolver,
+                std::vector<std::string> allowed_origins,
                 std::vector<std::unique_ptr<Routes>> routes)
-      : database(db), api(std::move(routes)), cors(std::move(allowed_origins)) {}
+      : documents(client_documents),
+        database(client_documents.database()),
+        resolve_caller(std::move(caller_resolver)),
+        api(std::move(routes)),
+        cors(std::move(allowed_origins)) {}
 
+  // Listens pass the access rules through `documents`; `database` is the same store.
+  rules::ClientDocuments& documents;
   docs::Database& database;
+  auth::CallerResolver resolve_caller;
   Api api;
   Cors cors;
   SnapshotBodyCache snapshot_bodies;

@@ -1,6 +1,6 @@
-#include "functions/path_pattern.h"
+#include "core/path_pattern.h"
 
-namespace lyravine::functions {
+namespace lyravine {
 
 Result<PathPattern> PathPattern::Parse(std::string_view text) {
   PathPattern pattern;
@@ -29,11 +29,10 @@ Result<PathPattern> PathPattern::Parse(std::string_view text) {
   return pattern;
 }
 
-std::optional<std::map<std::string, std::string>> PathPattern::Match(
-    const ResourcePath& path) const {
+std::optional<PathParams> PathPattern::Match(const ResourcePath& path) const {
   const std::vector<std::string>& ids = path.segments();
   if (ids.size() != segments_.size()) return std::nullopt;
-  std::map<std::string, std::string> values;
+  PathParams values;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (segments_[i].wildcard) {
       values.emplace(segments_[i].text, ids[i]);
@@ -44,4 +43,4 @@ std::optional<std::map<std::string, std::string>> PathPattern::Match(
   return values;
 }
 
-}  // namespace lyravine::functions
+}  // namespace lyravine

@@ -11,7 +11,10 @@
 #include "core/resource_path.h"
 #include "core/status.h"
 
-namespace lyravine::functions {
+namespace lyravine {
+
+// The wildcard values of a matched pattern, by name ("uid" for "users/{uid}").
+using PathParams = std::map<std::string, std::string, std::less<>>;
 
 class PathPattern {
  public:
@@ -20,7 +23,7 @@ class PathPattern {
   static Result<PathPattern> Parse(std::string_view text);
 
   // The wildcard values when `path` matches, nullopt otherwise.
-  std::optional<std::map<std::string, std::string>> Match(const ResourcePath& path) const;
+  std::optional<PathParams> Match(const ResourcePath& path) const;
 
  private:
   struct Segment {
@@ -30,4 +33,4 @@ class PathPattern {
   std::vector<Segment> segments_;
 };
 
-}  // namespace lyravine::functions
+}  // namespace lyravine

@@ -1,0 +1,28 @@
+#include "core/path_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace lyravine {
+namespace {
+
+TEST(PathPatternTest, MatchesAndNamesWildcards) {
+  auto pattern = PathPattern::Parse("parties/{party}/members/{uid}");
+  ASSERT_TRUE(pattern.ok());
+  auto params = pattern->Match(*ResourcePath::Parse("parties/p1/members/u9"));
+  ASSERT_TRUE(params);
+  EXPECT_EQ(*params, (PathParams{{"party", "p1"}, {"uid", "u9"}}));
+  for (const char* other :
+       {"parties/p1", "parties/p1/guests/u9", "x/p1/members/u9", "parties/p1/members/u9/a/b"}) {
+    EXPECT_FALSE(pattern->Match(*ResourcePath::Parse(other))) << other;
+  }
+  for (const char* bad :
+       {"", "users", "users/{uid}/x", "users/{}", "a/{x}/b/{x}", "users//x", "users/{u{id}"}) {
+    EXPECT_FALSE(PathPattern::Parse(bad).ok()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace lyravine

@@ -1,0 +1,241 @@
+// Access rules of the accounts area: the user record, the follow and support relations,
+// notifications, broadcasts, the records account deletion empties, affiliate codes and the
+// access codes of the protected document view.
+#include <string>
+#include <string_view>
+
+#include "rules/lyravine_rules.h"
+#include "rules/predicates.h"
+
+namespace lyravine::rules {
+namespace {
+
+// Notification kinds are the tags 0 to 6; the tag names the group document and its collection.
+constexpr int kNotificationKinds = 7;
+
+// True when the field is missing or holds exactly `text`.
+bool AbsentOrText(const Value* value, std::string_view text) {
+  return value == nullptr || IsText(value, text);
+}
+
+// True when the value is the whole number `number`; clients may send it as a double.
+bool IsWholeNumber(const Value* value, int64_t number) {
+  if (value == nullptr) return false;
+  if (value->is_integer()) return value->integer() == number;
+  return value->is_double() && value->as_double() == static_cast<double>(number);
+}
+
+bool IsTimestamp(const Value* value) { return value != nullptr && value->is_timestamp(); }
+
+bool IsTrue(const Value* value) {
+  return value != nullptr && value->is_boolean() && value->boolean();
+}
+
+// The user-record fields that the service keeps: payment state, the library anchor, and what
+// the featured-artist and matching jobs write. A client never adds, changes or removes them.
+bool KeepsServiceFields(const RuleInput& in) {
+  return in.NoneChanged({"isStripeOnboarded", "stripeAccountId", "stripeCustomerId", "libraryID",
+                         "isHottestArtist", "genres", "photoURL", "displayName"});
+}
+
+// Registration writes the record whole, later views merge into it (gold membership may even
+// create it); the `uid` field always names the record's own user.
+bool WritesOwnUserRecord(const RuleInput& in) {
+  return in.CallerIs("uid") && KeepsServiceFields(in) &&
+         AbsentOrText(in.AfterField("uid"), in.param("uid"));
+}
+
+// What registration alone decides stays as registration left it.
+bool UpdatesOwnUserRecord(const RuleInput& in) {
+  return WritesOwnUserRecord(in) && in.NoneChanged({"createdAt", "affiliateCode"});
+}
+
+// A follow document holds the other user's id and the client's time (profile page) or only the
+// server's time (live party).
+bool IsFollowRecord(const RuleInput& in, std::string_view other) {
+  return in.OnlyChanged({"uid", "followed_at", "createdAt"}) &&
+         AbsentOrText(in.AfterField("uid"), other);
+}
+
+// Following is the follower's own act; either user of a pair may undo it (unfollow, and
+// account deletion of either side).
+bool WritesFollowing(const RuleInput& in) {
+  return in.CallerIs("followerId") && IsFollowRecord(in, in.param("followedId"));
+}
+
+bool WritesFollower(const RuleInput& in) {
+  return in.CallerIs("followerId") && IsFollowRecord(in, in.param("followerId"));
+}
+
+bool EitherSideOfFollow(const RuleInput& in) {
+  return in.CallerIs("followerId") || in.CallerIs("followedId");
+}
+
+bool EitherSideOfSupport(const RuleInput& in) {
+  return in.CallerIs("fanId") || in.CallerIs("artistId");
+}
+
+// The self support record an artist's registration writes: the artist's own id on both sides
+// and only the two fields registration sets, so never a `tier` (the service alone grants one).
+bool WritesSelfSupportRecord(const RuleInput& in) {
+  return in.CallerIs("fanId") && in.param("fanId") == in.param("artistId") &&
+         in.OnlyChanged({"artistID", "became_fan_at"}) &&
+         AbsentOrText(in.AfterField("artistID"), in.uid());
+}
+
+bool IsNotificationTag(std::string_view tag) {
+  return tag.size() == 1 && tag[0] >= '0' && tag[0] < '0' + kNotificationKinds;
+}
+
+// The owner lists their groups; a sender checks whether the group of a tag exists yet.
+bool ReadsNotificationGroup(const RuleInput& in) {
+  return in.CallerIs("uid") || (in.signed_in() && in.access == Access::kGet);
+}
+
+// Any signed-in sender creates the empty group document of a known tag; two senders racing
+// both write the same empty document.
+bool WritesEmptyNotificationGroup(const RuleInput& in) {
+  return in.signed_in() && IsNotificationTag(in.param("tag")) && in.after != nullptr &&
+         in.after->fields.empty();
+}
+
+// A notification names its sender truthfully, carries its own id and the tag of the place it
+// is filed under, and starts unseen.
+bool SendsNotification(const RuleInput& in) {
+  const std::string& tag = in.param("tag");
+  return IsNotificationTag(tag) && in.param("kind") == tag && FieldIsCaller(in, "senderUID") &&
+         IsText(in.Field("id"), in.param("notificationId")) &&
+         IsWholeNumber(in.Field("tag"), tag[0] - '0') && !IsTrue(in.Field("hasSeen")) &&
+         in.OnlyChanged({"id", "senderUID", "date", "tag", "songID", "artistID", "hasSeen"});
+}
+
+constexpr std::string_view kReactionTypes[] = {"flames", "hearts", "thumbs", "party"};
+
+bool IsSupporterEitherSide(Lookup& lookup, std::string_view artist, std::string_view fan) {
+  if (IsSupporter(lookup, artist, fan)) return true;
+  const std::string fan_of = "users/" + std::string(fan) + "/fan_of/" + std::string(artist);
+  return lookup.Get(std::string_view(fan_of)) != nullptr;
+}
+
+// Broadcasts are for the author and the people who support the author; the broadcasts view
+// finds authors through the reader's `fan_of` records.
+bool ReadsBroadcasts(const RuleInput& in) {
+  return in.CallerIs("uid") ||
+         (in.signed_in() && IsSupporterEitherSide(in.lookup, in.param("uid"), in.uid()));
+}
+
+bool IsEmptyListOrAbsent(const Value* value) {
+  return value == nullptr || (value->is_array() && value->array().empty());
+}
+
+// A new broadcast by its author: its own id, the author's uid, a text and no reactions yet.
+bool PostsBroadcast(const RuleInput& in) {
+  if (!in.CallerIs("uid")) return false;
+  for (std::string_view type : kReactionTypes) {
+    if (!IsEmptyListOrAbsent(in.Field(type))) return false;
+  }
+  const Value* text = in.Field("broadcastText");
+  return IsText(in.Field("broadcastID"), in.param("broadcastId")) &&
+         IsText(in.Field("uid"), in.param("uid")) && text != nullptr && text->is_string() &&
+         in.OnlyChanged({"broadcastID", "broadcastText", "date_added", "uid", "flames", "hearts",
+                         "thumbs", "party"});
+}
+
+bool ListHolds(const Value* list, std::string_view uid) {
+  if (list == nullptr || !list->is_array()) return false;
+  for (const Value& element : list->array()) {
+    if (IsText(&element, uid)) return true;
+  }
+  return false;
+}
+
+// A reader adds, moves or removes their own reaction and nothing else; they hold at most one.
+bool ReactsToBroadcast(const RuleInput& in) {
+  if (!ReadsBroadcasts(in) || !in.OnlyChanged({"flames", "hearts", "thumbs", "party"})) {
+    return false;
+  }
+  const Value self(std::string(in.uid()));
+  int held = 0;
+  for (std::string_view type : kReactionTypes) {
+    if (!ArrayTogglesOnly(in, type, self)) return false;
+    if (ListHolds(in.AfterField(type), in.uid())) ++held;
+  }
+  return held <= 1;
+}
+
+// Reading a code's record is how the view checks it; listing would reveal every code.
+bool GetsOnly(const RuleInput& in) { return in.access == Access::kGet; }
+
+// Using an access code spends it once: `used` turns true and the two times are stamped.
+bool SpendsAccessCode(const RuleInput& in) {
+  return !IsTrue(in.BeforeField("used")) && IsTrue(in.AfterField("used")) &&
+         IsTimestamp(in.AfterField("expiresAt")) && IsTimestamp(in.AfterField("accessedAt")) &&
+         in.OnlyChanged({"used", "expiresAt", "accessedAt"});
+}
+
+}  // namespace
+
+void AddAccountRules(RuleTable& table) {
+  // User record: public profile read by everyone (search, profiles, stage cards); its user
+  // writes and deletes it, except the fields the service keeps.
+  table.Add({.pattern = "users/{uid}",
+             .read = Anyone(),
+             .create = WritesOwnUserRecord,
+             .update = UpdatesOwnUserRecord,
+             .remove = CallerIs("uid")});
+  // Follow pair: public (counts, connection lists); written by the follower, undone by either.
+  table.Add({.pattern = "users/{followerId}/following/{followedId}",
+             .read = Anyone(),
+             .create = WritesFollowing,
+             .update = WritesFollowing,
+             .remove = EitherSideOfFollow});
+  table.Add({.pattern = "users/{followedId}/followers/{followerId}",
+             .read = Anyone(),
+             .create = WritesFollower,
+             .update = WritesFollower,
+             .remove = EitherSideOfFollow});
+  // Support pair: public (counts, lists, hub guard); the service writes it, either side deletes
+  // it when an account goes.
+  table.Add({.pattern = "users/{artistId}/fans/{fanId}",
+             .read = Anyone(),
+             .remove = EitherSideOfSupport});
+  // Besides that, an artist writes their own self support record without a tier.
+  table.Add({.pattern = "users/{fanId}/fan_of/{artistId}",
+             .read = Anyone(),
+             .create = WritesSelfSupportRecord,
+             .update = WritesSelfSupportRecord,
+             .remove = EitherSideOfSupport});
+  // Records no view writes; their owner reads and deletes them when the account goes.
+  table.Add({.pattern = "users/{uid}/downloads/{downloadId}",
+             .read = CallerIs("uid"),
+             .remove = CallerIs("uid")});
+  table.Add({.pattern = "users/{uid}/user_has_listened_to/{songId}",
+             .read = CallerIs("uid"),
+             .remove = CallerIs("uid")});
+  // Notification group of one tag: empty; created by the first sender, deleted by its owner.
+  table.Add({.pattern = "users/{uid}/notifications/{tag}",
+             .read = ReadsNotificationGroup,
+             .create = WritesEmptyNotificationGroup,
+             .update = WritesEmptyNotificationGroup,
+             .remove = CallerIs("uid")});
+  // Notification: read and deleted by its recipient; created by its sender; never changed.
+  table.Add({.pattern = "users/{uid}/notifications/{tag}/{kind}/{notificationId}",
+             .read = CallerIs("uid"),
+             .create = SendsNotification,
+             .remove = CallerIs("uid")});
+  // Broadcast: read by the author and their supporters; posted and deleted by the author;
+  // each reader changes only their own reaction.
+  table.Add({.pattern = "users/{uid}/broadcasts/{broadcastId}",
+             .read = ReadsBroadcasts,
+             .create = PostsBroadcast,
+             .update = ReactsToBroadcast,
+             .remove = CallerIs("uid")});
+  // Affiliate code: checked by id during registration, before an account exists; issued and
+  // counted elsewhere.
+  table.Add({.pattern = "affiliateCodes/{code}", .read = GetsOnly});
+  // Access code of the protected document: checked by id by anyone, spent once by its user;
+  // issued by the operator.
+  table.Add({.pattern = "passwords/{code}", .read = GetsOnly, .update = SpendsAccessCode});
+}
+
+}  // namespace lyravine::rules
