@@ -6,6 +6,7 @@
 
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
+#include "rules/value_checks.h"
 
 namespace lyravine::rules {
 namespace {
@@ -23,12 +24,6 @@ bool IsWholeNumber(const Value* value, int64_t number) {
   if (value == nullptr) return false;
   if (value->is_integer()) return value->integer() == number;
   return value->is_double() && value->as_double() == static_cast<double>(number);
-}
-
-bool IsTimestamp(const Value* value) { return value != nullptr && value->is_timestamp(); }
-
-bool IsTrue(const Value* value) {
-  return value != nullptr && value->is_boolean() && value->boolean();
 }
 
 // The user-record fields that the service keeps: payment state, the library anchor, and what
@@ -139,14 +134,6 @@ bool PostsBroadcast(const RuleInput& in) {
          IsText(in.Field("uid"), in.param("uid")) && text != nullptr && text->is_string() &&
          in.OnlyChanged({"broadcastID", "broadcastText", "date_added", "uid", "flames", "hearts",
                          "thumbs", "party"});
-}
-
-bool ListHolds(const Value* list, std::string_view uid) {
-  if (list == nullptr || !list->is_array()) return false;
-  for (const Value& element : list->array()) {
-    if (IsText(&element, uid)) return true;
-  }
-  return false;
 }
 
 // A reader adds, moves or removes their own reaction and nothing else; they hold at most one.

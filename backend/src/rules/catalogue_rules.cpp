@@ -8,6 +8,7 @@
 
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
+#include "rules/value_checks.h"
 
 namespace lyravine::rules {
 namespace {
@@ -35,16 +36,6 @@ std::string Path(std::initializer_list<std::string_view> segments) {
 // An id taken from a field is used in a path only when it is one segment.
 bool IsId(std::string_view id) { return !id.empty() && id.find('/') == std::string_view::npos; }
 
-const Value* FieldOf(const Document* document, std::string_view field) {
-  if (document == nullptr) return nullptr;
-  auto it = document->fields.find(field);
-  return it == document->fields.end() ? nullptr : &it->second;
-}
-
-bool IsTrue(const Value* value) {
-  return value != nullptr && value->is_boolean() && value->boolean();
-}
-
 bool IsZero(const Value* value) {
   return value != nullptr && value->is_number() && value->number() == 0;
 }
@@ -56,12 +47,6 @@ bool FieldIsParam(const RuleInput& in, std::string_view field, std::string_view 
 const Array& Elements(const Value* list) {
   static const Array kEmpty;
   return list != nullptr && list->is_array() ? list->array() : kEmpty;
-}
-
-bool Lists(const Value* list, std::string_view text) {
-  const Array& elements = Elements(list);
-  return std::any_of(elements.begin(), elements.end(),
-                     [&](const Value& element) { return IsText(&element, text); });
 }
 
 // The elements of `from` that `to` lacks.
@@ -180,7 +165,7 @@ std::string_view PlaylistOwner(const Document* playlist) {
 
 bool IsPlaylistEditor(const RuleInput& in, const Document* playlist) {
   if (!in.signed_in() || playlist == nullptr) return false;
-  return PlaylistOwner(playlist) == in.uid() || Lists(FieldOf(playlist, "members"), in.uid());
+  return PlaylistOwner(playlist) == in.uid() || ListHolds(FieldOf(playlist, "members"), in.uid());
 }
 
 // Anyone holding the code (the id) opens a playlist; listings return only public playlists and
@@ -216,8 +201,8 @@ bool TogglesOwnMembership(const RuleInput& in) {
 // The like toggle moves the caller in or out of `likedBy` and `likeCount` by one with it.
 bool TogglesOwnLike(const RuleInput& in) {
   if (!in.signed_in() || !in.OnlyChanged({"likedBy", "likeCount"})) return false;
-  bool liked = Lists(in.BeforeField("likedBy"), in.uid());
-  bool likes = Lists(in.AfterField("likedBy"), in.uid());
+  bool liked = ListHolds(in.BeforeField("likedBy"), in.uid());
+  bool likes = ListHolds(in.AfterField("likedBy"), in.uid());
   return liked != likes && TogglesOnlyCaller(in, "likedBy") &&
          StepsBy(in, "likeCount", likes ? 1 : -1);
 }
@@ -239,10 +224,10 @@ bool IsNewOwnPlaylistCopy(const RuleInput& in) {
 // A member adds songs to the owner's copy through the playlist selector.
 bool MemberAddsSongs(const RuleInput& in) {
   if (!in.signed_in() || !in.OnlyChanged({"songs"}) || !ArrayOnlyGrows(in, "songs")) return false;
-  if (Lists(in.BeforeField("members"), in.uid())) return true;
+  if (ListHolds(in.BeforeField("members"), in.uid())) return true;
   const Document* top = in.lookup.Get(Path({"playlists", in.param("playlistId")}));
   return top != nullptr && PlaylistOwner(top) == in.param("uid") &&
-         Lists(FieldOf(top, "members"), in.uid());
+         ListHolds(FieldOf(top, "members"), in.uid());
 }
 
 bool UpdatesOwnerPlaylistCopy(const RuleInput& in) {

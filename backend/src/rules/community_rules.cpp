@@ -8,6 +8,7 @@
 
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
+#include "rules/value_checks.h"
 
 namespace lyravine::rules {
 namespace {
@@ -51,28 +52,6 @@ bool HasOnlyFields(const Document* document, std::initializer_list<std::string_v
 }
 
 // A top-level field of `document`; nullptr when either is missing.
-const Value* FieldOf(const Document* document, std::string_view field) {
-  if (document == nullptr) return nullptr;
-  auto it = document->fields.find(field);
-  return it == document->fields.end() ? nullptr : &it->second;
-}
-
-bool IsTrue(const Value* value) {
-  return value != nullptr && value->is_boolean() && value->boolean();
-}
-bool IsFalse(const Value* value) {
-  return value != nullptr && value->is_boolean() && !value->boolean();
-}
-bool IsBooleanOrAbsent(const Value* value) { return value == nullptr || value->is_boolean(); }
-bool IsTextOrAbsent(const Value* value) { return value == nullptr || value->is_string(); }
-bool IsTimestampOrAbsent(const Value* value) { return value == nullptr || value->is_timestamp(); }
-
-bool ArrayHasText(const Value* value, std::string_view text) {
-  if (value == nullptr || !value->is_array()) return false;
-  return std::any_of(value->array().begin(), value->array().end(),
-                     [&](const Value& element) { return IsText(&element, text); });
-}
-
 // Community profiles -------------------------------------------------------------------------
 
 // The common fields of a profile plus the extra ones of its category; others are absent.
@@ -204,7 +183,7 @@ bool CreatesProducerCopy(const RuleInput& in) { return in.CallerIs("uid") && Cre
 // A genre copy lives only under a genre of the list that the beat itself names.
 bool CreatesGenreCopy(const RuleInput& in) {
   const std::string& genre = in.param("genre");
-  return IsBeatGenre(genre) && ArrayHasText(in.AfterField("genres"), genre) && CreatesBeatCopy(in);
+  return IsBeatGenre(genre) && ListHolds(in.AfterField("genres"), genre) && CreatesBeatCopy(in);
 }
 
 // Only the uploader deletes a copy of a beat.

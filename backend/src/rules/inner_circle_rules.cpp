@@ -9,6 +9,7 @@
 
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
+#include "rules/value_checks.h"
 
 namespace lyravine::rules {
 namespace {
@@ -16,25 +17,9 @@ namespace {
 // The reaction kinds a diary post counts.
 constexpr std::string_view kReactionKinds[] = {"🔥", "🎧", "🖤", "✨"};
 
-const Value* FieldOf(const Document* document, std::string_view field) {
-  if (document == nullptr) return nullptr;
-  auto it = document->fields.find(field);
-  return it == document->fields.end() ? nullptr : &it->second;
-}
-
 const Document* AsPointer(const std::optional<Document>& document) {
   return document ? &*document : nullptr;
 }
-
-bool IsTrue(const Value* value) {
-  return value != nullptr && value->is_boolean() && value->boolean();
-}
-bool IsFalse(const Value* value) {
-  return value != nullptr && value->is_boolean() && !value->boolean();
-}
-bool IsTimestamp(const Value* value) { return value != nullptr && value->is_timestamp(); }
-bool IsTextValue(const Value* value) { return value != nullptr && value->is_string(); }
-bool TextOrAbsent(const Value* value) { return value == nullptr || value->is_string(); }
 
 bool IsStringList(const Value* value) {
   return value != nullptr && value->is_array() &&
@@ -126,8 +111,9 @@ bool WritesHubConfig(const RuleInput& in) {
       std::all_of(in.before->fields.begin(), in.before->fields.end(),
                   [&](const auto& field) { return in.after->fields.contains(field.first); });
   const Value* updated = in.Field("updatedAt");
-  return keeps_fields && TextOrAbsent(in.Field("accentColorHex")) &&
-         TextOrAbsent(in.Field("headerImageURL")) && TextOrAbsent(in.Field("backgroundColor")) &&
+  return keeps_fields && IsTextOrAbsent(in.Field("accentColorHex")) &&
+         IsTextOrAbsent(in.Field("headerImageURL")) &&
+         IsTextOrAbsent(in.Field("backgroundColor")) &&
          (updated == nullptr || IsTimestamp(updated));
 }
 
@@ -144,8 +130,6 @@ bool CreatesDrop(const RuleInput& in) {
 bool RemovesDrop(const RuleInput& in) {
   return in.CallerIs("artistId") && FieldIsCaller(in, "ownerUID");
 }
-
-// ---- Votes ----
 
 std::string VotePath(const RuleInput& in) {
   return HubPath(in) + "/premiumVotes/" + in.param("voteId");
@@ -223,8 +207,6 @@ bool WritesOwnBallot(const RuleInput& in) {
   const docs::ChangedDocument* ballot = in.InCommit(in.path);
   return vote != nullptr && ballot != nullptr && BallotCountedInVote(*vote, *ballot);
 }
-
-// ---- Studio diaries ----
 
 std::string PostPath(const RuleInput& in) {
   return HubPath(in) + "/studioDiaries/" + in.param("postId");

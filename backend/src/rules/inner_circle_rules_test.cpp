@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -95,6 +98,13 @@ docs::Write Count(std::string_view kind, int64_t step) {
 // A reaction as the feed's batch writes it: the selection and its count, moved together.
 Request React(std::string_view uid, std::string_view kind, int64_t step) {
   return Commit({Selection(uid, kind, step > 0), Count(kind, step)});
+}
+
+Value StoredField(docs::Database& database, std::string_view path, std::string_view field) {
+  Result<docs::DocumentRead> read = database.Get(P(path));
+  if (!read.ok() || !read->document) return Value();
+  const Value* value = GetField(read->document->fields, F(field));
+  return value != nullptr ? *value : Value();
 }
 
 TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
@@ -204,6 +214,29 @@ TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
       {"pia",  Remove(Under(kReactions, "pia")),                                    kDenied},
   });
   // clang-format on
+}
+
+// A fan who picks answer 0 and then answer 1 is counted once, under the answer they hold.
+TEST(InnerCircleRulesTest, ChangedChoiceMovesTheCount) {
+  RuleCaseRunner runner(kSeed);
+  const Request first = Vote(kVote, "pam", 0, {{"counts.0", 1}, {"totalVotes", 1}});
+  ASSERT_TRUE(runner.CommitAs("pam", std::get<CommitRequest>(first).writes).ok());
+  const Request second = Vote(kVote, "pam", 1, {{"counts.0", -1}, {"counts.1", 1}});
+  ASSERT_TRUE(runner.CommitAs("pam", std::get<CommitRequest>(second).writes).ok());
+  EXPECT_EQ(StoredField(runner.database(), kVote, "totalVotes"), Value(2));
+  EXPECT_EQ(StoredField(runner.database(), kVote, "counts"), V(R"({"0": 1, "1": 1, "2": 0})"));
+}
+
+// Turning a kind on and off again leaves its count where it was, and a second "on" of a kind
+// already on is refused instead of counting twice.
+TEST(InnerCircleRulesTest, ReactionOnAndOffKeepsTheCount) {
+  RuleCaseRunner runner(kSeed);
+  const std::vector<docs::Write> on = {Selection("pam", "✨", true), Count("✨", 1)};
+  ASSERT_TRUE(runner.CommitAs("pam", on).ok());
+  EXPECT_EQ(runner.CommitAs("pam", on).code(), Code::kPermissionDenied);
+  ASSERT_TRUE(runner.CommitAs("pam", {Selection("pam", "✨", false), Count("✨", -1)}).ok());
+  EXPECT_EQ(StoredField(runner.database(), kPost, "reactionCounts.✨"), Value(0));
+  EXPECT_EQ(StoredField(runner.database(), Under(kReactions, "pam"), "selected"), V("[]"));
 }
 
 }  // namespace

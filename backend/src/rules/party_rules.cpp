@@ -8,23 +8,14 @@
 
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
+#include "rules/value_checks.h"
 
 namespace lyravine::rules {
 namespace {
 
-const Value* FieldOf(const Document* document, std::string_view field) {
-  if (document == nullptr) return nullptr;
-  auto it = document->fields.find(field);
-  return it == document->fields.end() ? nullptr : &it->second;
-}
-
 const Document* AsPointer(const std::optional<Document>& document) {
   return document ? &*document : nullptr;
 }
-
-bool IsBoolean(const Value* value) { return value != nullptr && value->is_boolean(); }
-bool IsFalse(const Value* value) { return IsBoolean(value) && !value->boolean(); }
-bool IsTimestamp(const Value* value) { return value != nullptr && value->is_timestamp(); }
 
 std::string PartyPath(const RuleInput& in) { return "listeningParties/" + in.param("partyId"); }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/rule_case_runner.h"
 
@@ -181,6 +185,17 @@ TEST(PartyRulesTest, EveryCollectionAndFlow) {
       {"bob",   Create("users/bob/participatedInParties/p1", "{}"),                   kDenied},
   });
   // clang-format on
+}
+
+// Turning the reminder on and off, committed for real, leaves `waitingCount` where it was.
+TEST(PartyRulesTest, ReminderOnAndOffKeepsTheWaitingCount) {
+  RuleCaseRunner runner(kSeed);
+  for (const Request& request : {SetReminder("p1", "dan", 1), DropReminder("dan", -1)}) {
+    ASSERT_TRUE(runner.CommitAs("dan", std::get<CommitRequest>(request).writes).ok());
+  }
+  Result<docs::DocumentRead> party = runner.database().Get(P("listeningParties/p1"));
+  ASSERT_TRUE(party.ok() && party->document);
+  EXPECT_EQ(party->document->fields.at("waitingCount"), Value(1));
 }
 
 }  // namespace

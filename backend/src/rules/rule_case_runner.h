@@ -123,6 +123,9 @@ class RuleCaseRunner {
   // Checks every row and reports each mismatch with its row.
   void ExpectAll(const std::vector<RuleCase>& rows);
 
+  // Commits `writes` for real as `who`, through the rules, for tests of a sequence of steps.
+  Status CommitAs(std::string_view who, std::vector<docs::Write> writes);
+
   docs::Database& database() { return *database_; }
 
  private:
@@ -211,6 +214,15 @@ inline std::string RuleCaseRunner::Run(const RuleCase& row) {
     if (status.code() == Code::kAborted && status.message() == kDryRun) status = Status();
   }
   return status.ok() ? std::string(kAllowed) : std::string(CodeName(status.code()));
+}
+
+inline Status RuleCaseRunner::CommitAs(std::string_view who, std::vector<docs::Write> writes) {
+  std::promise<Status> answer;
+  std::future<Status> result = answer.get_future();
+  documents_.CommitAsync(
+      CallerFor(who), std::move(writes),
+      [&answer](Result<docs::CommitResult> done) { answer.set_value(done.status()); });
+  return result.get();
 }
 
 inline void RuleCaseRunner::ExpectAll(const std::vector<RuleCase>& rows) {
