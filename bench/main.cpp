@@ -12,6 +12,9 @@ namespace lyravine::bench {
 void RunCommitBenchmark();
 void RunPointReadBenchmark();
 void RunFanoutBenchmark();
+void RunFileTransferBenchmark();
+void RunSignInBenchmark();
+void RunRulesOverheadBenchmark();
 void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t songs);
 void RunColdStartBenchmark(const std::filesystem::path& loaded_dir, int64_t songs);
 }  // namespace lyravine::bench
@@ -27,6 +30,9 @@ int main() {
     RunCommitBenchmark();
     RunPointReadBenchmark();
     RunFanoutBenchmark();
+    RunFileTransferBenchmark();
+    RunSignInBenchmark();
+    RunRulesOverheadBenchmark();
     lyravine::testing::TempDir songs_dir;
     const int64_t songs = BenchSongCount();
     std::fprintf(stderr, "loading %lld songs for the query benchmarks\n",

@@ -6,6 +6,8 @@
 
 #include "cli/docs_command.h"
 #include "cli/files_command.h"
+#include "cli/moderation_command.h"
+#include "cli/seed_command.h"
 #include "cli/serve_command.h"
 #include "cli/serve_settings.h"
 #include "cli/users_command.h"
@@ -26,6 +28,13 @@ Commands:
   users list | add EMAIL | disable ID | enable ID | delete ID [--data DIR]
                          manage accounts with service rights (ID: uid or e-mail; add reads
                          the password from stdin)
+  moderation add FILE [--adult L] [--violence L] [--racy L] [--medical L] [--spoof L]
+             [--labels A,B,...] | list | rm FILE|SHA256 [--data DIR]
+                         record what the image check answers for a picture (L: VERY_UNLIKELY,
+                         the default, UNLIKELY, POSSIBLE, LIKELY, VERY_LIKELY, UNKNOWN)
+  seed --demo [--data DIR]
+                         fill an empty store with demo accounts and records; prints the
+                         accounts with their passwords
 
 Options of serve:
   --data DIR             data directory (default: $XDG_DATA_HOME/lyravine,
@@ -37,6 +46,10 @@ Options of serve:
   --public-url URL       base of download addresses (default: the request's Host)
   --trusted-proxy ADDR   a proxy whose X-Forwarded-For the IP echo believes; repeatable
                          (LYRAVINE_TRUSTED_PROXIES, comma-separated)
+  --app DIR              serve the built client's files from DIR at / (LYRAVINE_APP_DIR)
+  --vision-api-key KEY   key of the hosted image-check service, for forwarding; this build
+                         does not forward and answers from the moderation records
+                         (LYRAVINE_VISION_API_KEY)
   --open-rules           let every client read and write every document (tests and
                          benchmarks of the engine only; loopback addresses only;
                          LYRAVINE_OPEN_RULES=1)
@@ -73,6 +86,13 @@ int main(int argc, char** argv) {
   }
   if (command == "files") {
     return lyravine::cli::RunFilesCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (command == "moderation") {
+    return lyravine::cli::RunModerationCommand(
+        std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (command == "seed") {
+    return lyravine::cli::RunSeedCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   }
   if (command == "users") {
     return lyravine::cli::RunUsersCommand(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "auth/account_service.h"
@@ -14,14 +15,18 @@
 #include "functions/callable_registry.h"
 #include "functions/trigger_dispatcher.h"
 #include "http/account_routes.h"
+#include "http/app_routes.h"
 #include "http/document_routes.h"
 #include "http/file_routes.h"
 #include "http/function_routes.h"
+#include "http/image_routes.h"
 #include "http/log.h"
 #include "http/server.h"
 #include "http/service_routes.h"
 #include "rules/client_documents.h"
 #include "rules/lyravine_rules.h"
+#include "services/image_annotator.h"
+#include "services/moderation_records.h"
 
 namespace lyravine::cli {
 namespace {
@@ -100,6 +105,23 @@ int RunServe(const ServeSettings& settings) {
     http::LogEvent("access rules are off: every client may read and write every document");
   }
   rules::ClientDocuments client_documents(*database, access_rules);
+  std::optional<http::AppFiles> app_files;
+  if (!settings.app_dir.empty()) {
+    Result<http::AppFiles> opened_app = http::AppFiles::Open(settings.app_dir);
+    if (!opened_app.ok()) {
+      http::LogEvent(opened_app.status().ToString());
+      database->Shutdown();
+      return 1;
+    }
+    app_files = std::move(opened_app).value();
+  }
+  if (!settings.vision_api_key.empty()) {
+    http::LogEvent(
+        "a hosted image-check key is set, but this service does not forward pictures; they are "
+        "answered from the moderation records");
+  }
+  services::ModerationRecords moderation_records(*database);
+  services::ImageAnnotator image_annotator(moderation_records);
   http::ServerOptions options;
   options.host = settings.host;
   options.port = settings.port;
@@ -111,6 +133,9 @@ int RunServe(const ServeSettings& settings) {
   routes.push_back(std::make_unique<http::ServiceRoutes>(settings.trusted_proxies));
   routes.push_back(
       std::make_unique<http::FileRoutes>(**object_store, resolve_caller, settings.public_url));
+  routes.push_back(std::make_unique<http::ImageRoutes>(image_annotator, resolve_caller));
+  // The app's files come last, so that no file can hide a route of the service.
+  if (app_files) routes.push_back(std::make_unique<http::AppRoutes>(std::move(*app_files)));
   Result<std::unique_ptr<http::Server>> created =
       http::Server::Create(client_documents, resolve_caller, options, std::move(routes));
   if (!created.ok()) {

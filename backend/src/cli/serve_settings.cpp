@@ -20,6 +20,8 @@ constexpr std::string_view kHashPassesVariable = "LYRAVINE_PASSWORD_HASH_PASSES"
 constexpr std::string_view kMaxUploadVariable = "LYRAVINE_MAX_UPLOAD_MIB";
 constexpr std::string_view kPublicUrlVariable = "LYRAVINE_PUBLIC_URL";
 constexpr std::string_view kOpenRulesVariable = "LYRAVINE_OPEN_RULES";
+constexpr std::string_view kAppDirVariable = "LYRAVINE_APP_DIR";
+constexpr std::string_view kVisionApiKeyVariable = "LYRAVINE_VISION_API_KEY";
 
 bool IsLoopback(std::string_view host) {
   return host == "127.0.0.1" || host == "::1" || host == "localhost";
@@ -98,6 +100,8 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
   std::optional<std::string> hash_passes;
   std::optional<std::string> max_upload;
   std::optional<std::string> public_url;
+  std::optional<std::string> app_dir;
+  std::optional<std::string> vision_api_key;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     std::optional<std::string> value;
@@ -115,7 +119,8 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
     }
     if (flag != "--data" && flag != "--listen" && flag != "--allow-origin" &&
         flag != "--password-hash-memory-mib" && flag != "--password-hash-passes" &&
-        flag != "--trusted-proxy" && flag != "--max-upload-mib" && flag != "--public-url") {
+        flag != "--trusted-proxy" && flag != "--max-upload-mib" && flag != "--public-url" &&
+        flag != "--app" && flag != "--vision-api-key") {
       return InvalidArgument("unknown option \"" + flag + "\"");
     }
     if (!value) {
@@ -134,6 +139,10 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
       max_upload = *value;
     } else if (flag == "--public-url") {
       public_url = *value;
+    } else if (flag == "--app") {
+      app_dir = *value;
+    } else if (flag == "--vision-api-key") {
+      vision_api_key = *value;
     } else if (flag == "--trusted-proxy") {
       settings.trusted_proxies.push_back(*value);
     } else {
@@ -173,6 +182,13 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
     }
     settings.public_url = *public_url;
   }
+  if (!app_dir) app_dir = environment(kAppDirVariable);
+  if (app_dir) {
+    if (app_dir->empty()) return InvalidArgument("--app may not be empty");
+    settings.app_dir = *app_dir;
+  }
+  if (!vision_api_key) vision_api_key = environment(kVisionApiKeyVariable);
+  if (vision_api_key) settings.vision_api_key = *vision_api_key;
   if (!listen) listen = environment(kListenVariable);
   if (listen) LV_RETURN_IF_ERROR(ParseListenAddress(*listen, settings));
   if (!settings.open_rules) settings.open_rules = environment(kOpenRulesVariable) == "1";

@@ -32,6 +32,12 @@ struct ServeSettings {
   // --open-rules: every client may read and write every document. Only for tests and
   // benchmarks of the engine itself, and only on a loopback address.
   bool open_rules = false;
+  // --app DIR: the built client's files, served at "/" (empty: not served).
+  std::filesystem::path app_dir;
+  // --vision-api-key: the key of the hosted image-check service. The service cannot reach it
+  // from here, so the key only announces that forwarding was wanted; pictures are always
+  // answered from the operator's records.
+  std::string vision_api_key;
   bool help = false;  // --help: print the usage and do nothing else
 };
 

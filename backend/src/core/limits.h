@@ -69,5 +69,7 @@ inline constexpr std::size_t kMaxQueuedTriggerCommits = 65536;
 inline constexpr int kMinAvatarSize = 16;
 inline constexpr int kMaxAvatarSize = 512;
 inline constexpr int kDefaultAvatarSize = 128;
+// The image check: pictures in one annotate request, as the hosted service allows.
+inline constexpr std::size_t kMaxAnnotateImagesPerRequest = 16;
 
 }  // namespace lyravine::limits

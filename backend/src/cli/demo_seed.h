@@ -1,0 +1,46 @@
+// The demo data of `seed --demo`: a listener and two artists who can sign in, their records as
+// registration writes them, and affiliate codes for each answer registration gives. Each area
+// of the product adds its records through one function of the area table in demo_seed.cpp,
+// which may use the people made before it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "auth/account_service.h"
+#include "core/clock.h"
+#include "docs/database.h"
+
+namespace lyravine::cli {
+
+// A demo account and the profile its user record gets.
+struct DemoPerson {
+  std::string role;  // "listener" or "artist"
+  std::string email;
+  std::string password;  // random, printed once by the seed command
+  std::string uid;       // set when the account is made
+  std::string name;
+  std::string username;
+  std::string artist_name;  // empty for the listener
+  std::string genre;        // empty for the listener
+};
+
+// An affiliate code and the answer registration gives for it.
+struct DemoAffiliateCode {
+  std::string code;
+  bool can_be_used = true;
+  int64_t open_uses = 0;
+  std::string registration;  // "accepted" or the message the user sees
+};
+
+struct DemoSeed {
+  std::vector<DemoPerson> people;
+  std::vector<DemoAffiliateCode> affiliate_codes;
+};
+
+// Fills an empty store with the demo data, with service rights. failed-precondition, writing
+// nothing, when any account exists. Each area commits on its own: after a failure the areas
+// before it stay written.
+Result<DemoSeed> SeedDemo(docs::Database& database, auth::AccountService& accounts, Clock& clock);
+
+}  // namespace lyravine::cli

@@ -1,0 +1,78 @@
+#include "cli/seed_command.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "cli/demo_seed.h"
+#include "cli/serve_settings.h"
+
+namespace lyravine::cli {
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+
+constexpr std::string_view kUsage = "usage: lyravine-server seed --demo [--data DIR]\n";
+
+int Fail(const Status& status) {
+  std::fprintf(stderr, "lyravine-server seed: %s\n", status.ToString().c_str());
+  return kFailure;
+}
+
+void PrintLine(const nlohmann::json& line) { std::printf("%s\n", line.dump().c_str()); }
+
+void Print(const DemoSeed& seed) {
+  for (const DemoPerson& person : seed.people) {
+    PrintLine({{"account", person.role},
+               {"email", person.email},
+               {"password", person.password},
+               {"uid", person.uid}});
+  }
+  for (const DemoAffiliateCode& code : seed.affiliate_codes) {
+    PrintLine({{"affiliateCode", code.code}, {"registration", code.registration}});
+  }
+}
+
+}  // namespace
+
+int RunSeedCommand(const std::vector<std::string>& args) {
+  bool demo = false;
+  std::vector<std::string> data;
+  bool valid = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--demo") {
+      demo = true;
+    } else if (args[i] == "--data" && i + 1 < args.size()) {
+      data = {"--data", args[++i]};
+    } else if (args[i].starts_with("--data=")) {
+      data = {args[i]};
+    } else {
+      valid = false;
+    }
+  }
+  if (!demo || !valid) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
+    return kUsageError;
+  }
+  Result<ServeSettings> settings = ParseServeSettings(data, ProcessEnvironment);
+  if (!settings.ok()) return Fail(settings.status());
+  Result<auth::TokenSigner> signer = auth::TokenSigner::OpenOrCreate(settings->data_dir / "keys");
+  if (!signer.ok()) return Fail(signer.status());
+  Result<std::unique_ptr<docs::Database>> opened =
+      docs::Database::Open(docs::DatabaseOptions{settings->data_dir, nullptr});
+  if (!opened.ok()) return Fail(opened.status());
+  SystemClock clock;
+  const auth::PasswordHasher hasher(
+      {settings->password_hash_memory_mib, settings->password_hash_passes});
+  auth::Outbox outbox(settings->data_dir / "outbox", [](std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  });
+  auth::AccountService accounts(**opened, clock, *signer, hasher, outbox);
+  Result<DemoSeed> seed = SeedDemo(**opened, accounts, clock);
+  (*opened)->Shutdown();
+  if (!seed.ok()) return Fail(seed.status());
+  Print(*seed);
+  return 0;
+}
+
+}  // namespace lyravine::cli
