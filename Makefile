@@ -3,12 +3,14 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/lyravine
+# The password of the demo accounts `make run` seeds on its first run (see README.md).
+DEMO_PASSWORD ?= lyravine-demo
 CPP_SOURCES = $(shell git ls-files -co --exclude-standard -- 'backend/*.cpp' 'backend/*.h' 'bench/*.cpp' 'bench/*.h')
 
 SERVER_BIN = $(abspath $(BUILD_DIR))/bin/lyravine-server
 
 .PHONY: all bootstrap configure build run test bench fuzz fmt lint clean
-.PHONY: node-fmt-check node-lint node-typecheck sdk-test
+.PHONY: node-fmt-check node-lint node-typecheck sdk-test client-test client-build e2e-test
 
 all: build
 
@@ -23,16 +25,17 @@ configure: bootstrap $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	$(BUILD_DIR)/bin/lyravine-server serve --data "$(DATA_DIR)"
+run: build client-build
+	LYRAVINE_DEMO_PASSWORD="$(DEMO_PASSWORD)" scripts/run "$(BUILD_DIR)" "$(DATA_DIR)"
 
 test: build
 	@scripts/check-format
 	$(MAKE) node-fmt-check node-lint node-typecheck
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	$(MAKE) sdk-test
+	$(MAKE) sdk-test client-test client-build e2e-test
 
-# The Node side: each check is its own step so that a failure names what failed.
+# The Node side: each check is its own step so that a failure names what failed. Format, lint
+# and type-check cover every workspace (sdk/, client/, e2e/).
 node-fmt-check: bootstrap
 	npx prettier --check .
 
@@ -44,7 +47,20 @@ node-typecheck: bootstrap
 
 # The SDK tests start the server built above, one per test file.
 sdk-test: build
-	LYRAVINE_SERVER_BIN=$(SERVER_BIN) npm test
+	LYRAVINE_SERVER_BIN=$(SERVER_BIN) npm test --workspace sdk
+
+# The client's component tests share one server with the product's access rules.
+client-test: build
+	LYRAVINE_SERVER_BIN=$(SERVER_BIN) npm test --workspace client
+
+# The built client (client/dist) is what the host compiles in and `serve --app` hands out.
+client-build: bootstrap
+	npm run build --workspace client
+
+# The browser tests drive Debian's Chromium against one server that serves a same-origin build
+# of the client (made by the tests themselves) and the platform service.
+e2e-test: build
+	LYRAVINE_SERVER_BIN=$(SERVER_BIN) npm test --workspace e2e
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)

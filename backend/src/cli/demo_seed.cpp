@@ -17,6 +17,7 @@ struct SeedContext {
   auth::AccountService& accounts;
   Clock& clock;
   DemoSeed& seed;
+  const std::string& password;  // empty: a random one per account
 };
 
 std::string Lower(std::string text) {
@@ -56,7 +57,8 @@ Status SeedAccounts(SeedContext& context) {
        .genre = "Hip-Hop"},
   };
   for (DemoPerson& person : context.seed.people) {
-    person.password = GenerateAlphanumericId(kDemoPasswordLength);
+    person.password =
+        context.password.empty() ? GenerateAlphanumericId(kDemoPasswordLength) : context.password;
     LV_ASSIGN_OR_RETURN(auth::Account account,
                         context.accounts.CreateAccount(person.email, person.password));
     person.uid = account.uid;
@@ -130,14 +132,15 @@ constexpr std::array<SeedArea, 4> kAreas = {SeedAccounts, SeedUserRecords, SeedS
 
 }  // namespace
 
-Result<DemoSeed> SeedDemo(docs::Database& database, auth::AccountService& accounts, Clock& clock) {
+Result<DemoSeed> SeedDemo(docs::Database& database, auth::AccountService& accounts, Clock& clock,
+                          const std::string& password) {
   LV_ASSIGN_OR_RETURN(std::vector<auth::Account> existing, accounts.ListAccounts());
   if (!existing.empty()) {
     return FailedPrecondition("the store already has " + std::to_string(existing.size()) +
                               " account(s); demo data goes only into an empty store");
   }
   DemoSeed seed;
-  SeedContext context{database, accounts, clock, seed};
+  SeedContext context{database, accounts, clock, seed, password};
   for (SeedArea area : kAreas) LV_RETURN_IF_ERROR(area(context));
   return seed;
 }

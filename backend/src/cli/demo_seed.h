@@ -17,7 +17,7 @@ namespace lyravine::cli {
 struct DemoPerson {
   std::string role;  // "listener" or "artist"
   std::string email;
-  std::string password;  // random, printed once by the seed command
+  std::string password;  // printed once by the seed command
   std::string uid;       // set when the account is made
   std::string name;
   std::string username;
@@ -40,7 +40,8 @@ struct DemoSeed {
 
 // Fills an empty store with the demo data, with service rights. failed-precondition, writing
 // nothing, when any account exists. Each area commits on its own: after a failure the areas
-// before it stay written.
-Result<DemoSeed> SeedDemo(docs::Database& database, auth::AccountService& accounts, Clock& clock);
+// before it stay written. Every account gets `password`, or a random one each when it is empty.
+Result<DemoSeed> SeedDemo(docs::Database& database, auth::AccountService& accounts, Clock& clock,
+                          const std::string& password);
 
 }  // namespace lyravine::cli

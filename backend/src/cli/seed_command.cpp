@@ -12,7 +12,12 @@ namespace {
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
-constexpr std::string_view kUsage = "usage: lyravine-server seed --demo [--data DIR]\n";
+constexpr std::string_view kUsage =
+    "usage: lyravine-server seed --demo [--data DIR]\n"
+    "  LYRAVINE_DEMO_PASSWORD: the password of every demo account (at least 8 characters);\n"
+    "  without it each account gets a random one. Either way they are printed.\n";
+constexpr std::string_view kDemoPasswordVariable = "LYRAVINE_DEMO_PASSWORD";
+constexpr std::size_t kMinDemoPasswordLength = 8;
 
 int Fail(const Status& status) {
   std::fprintf(stderr, "lyravine-server seed: %s\n", status.ToString().c_str());
@@ -54,6 +59,12 @@ int RunSeedCommand(const std::vector<std::string>& args) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return kUsageError;
   }
+  const std::string password = ProcessEnvironment(kDemoPasswordVariable).value_or("");
+  if (!password.empty() && password.size() < kMinDemoPasswordLength) {
+    std::fprintf(stderr, "lyravine-server seed: %s must have at least %zu characters\n",
+                 kDemoPasswordVariable.data(), kMinDemoPasswordLength);
+    return kUsageError;
+  }
   Result<ServeSettings> settings = ParseServeSettings(data, ProcessEnvironment);
   if (!settings.ok()) return Fail(settings.status());
   Result<auth::TokenSigner> signer = auth::TokenSigner::OpenOrCreate(settings->data_dir / "keys");
@@ -68,7 +79,7 @@ int RunSeedCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   });
   auth::AccountService accounts(**opened, clock, *signer, hasher, outbox);
-  Result<DemoSeed> seed = SeedDemo(**opened, accounts, clock);
+  Result<DemoSeed> seed = SeedDemo(**opened, accounts, clock, password);
   (*opened)->Shutdown();
   if (!seed.ok()) return Fail(seed.status());
   Print(*seed);

@@ -19,6 +19,9 @@ namespace beast_http = boost::beast::http;
 // Request targets are cut in log lines so that one huge target cannot flood the log.
 constexpr std::size_t kMaxLoggedTargetBytes = 200;
 constexpr std::size_t kDiscardChunkBytes = std::size_t{64} * 1024;
+// Beast reads no more than the buffer's free capacity at a time, so an unreserved buffer takes
+// a large upload in pieces of a few hundred bytes, one system call each.
+constexpr std::size_t kReadBufferBytes = std::size_t{64} * 1024;
 
 std::string_view ToStd(beast::string_view text) { return {text.data(), text.size()}; }
 
@@ -29,7 +32,9 @@ std::string ResourceExhaustedMessage(std::string_view what, std::size_t limit) {
 }  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context)
-    : stream_(std::move(socket)), context_(context) {}
+    : stream_(std::move(socket)), context_(context) {
+  buffer_.reserve(kReadBufferBytes);
+}
 
 void HttpSession::Run() {
   boost::asio::dispatch(stream_.get_executor(),

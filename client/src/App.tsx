@@ -1,0 +1,25 @@
+import { useEffect, useState } from "react";
+import { HashRouter } from "react-router-dom";
+
+import { AccessGate } from "./components/AccessGate";
+import { PlayerSlot } from "./components/PlayerSlot";
+import { AppRoutes } from "./routes/AppRoutes";
+import { hasValidGrant, revokeAccess } from "./utils/accessGrant";
+import { reloadAtRoot } from "./utils/pageReload";
+
+/** The access gate in front of everything, then the routes with the player slot after them. */
+export default function App() {
+  const [unlocked] = useState(() => hasValidGrant(sessionStorage, Date.now()));
+
+  useEffect(() => {
+    if (!unlocked) revokeAccess(sessionStorage);
+  }, [unlocked]);
+
+  if (!unlocked) return <AccessGate onUnlock={reloadAtRoot} />;
+  return (
+    <HashRouter>
+      <AppRoutes />
+      <PlayerSlot />
+    </HashRouter>
+  );
+}

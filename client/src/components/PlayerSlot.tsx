@@ -1,0 +1,4 @@
+/** Sits after the route switch on every route, so the player views outlive each navigation. */
+export function PlayerSlot() {
+  return null;
+}

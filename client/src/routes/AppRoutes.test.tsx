@@ -1,0 +1,77 @@
+import { createUserWithEmailAndPassword, signOut } from "@lyravine/sdk";
+import { render, screen } from "@testing-library/react";
+import { MemoryRouter, useLocation } from "react-router-dom";
+import { afterEach, describe, expect, it } from "vitest";
+
+import { auth } from "../backend";
+import { AuthProvider } from "../context/AuthContext";
+import { AppRoutes } from "./AppRoutes";
+
+function Location() {
+  const location = useLocation();
+  return <output data-testid="location">{location.pathname}</output>;
+}
+
+function renderAt(path: string) {
+  render(
+    <AuthProvider>
+      <MemoryRouter initialEntries={[path]}>
+        <AppRoutes />
+        <Location />
+      </MemoryRouter>
+    </AuthProvider>,
+  );
+}
+
+async function settlesAt(path: string) {
+  await screen.findByText(path, { selector: "output" });
+}
+
+afterEach(async () => {
+  await signOut(auth);
+});
+
+describe("routes signed out", () => {
+  it.each([
+    ["/", "/login"],
+    ["/feed", "/login"],
+    ["/welcome-artist", "/login"],
+  ])("%s leads to %s", async (start, end) => {
+    renderAt(start);
+    await settlesAt(end);
+    expect(await screen.findByPlaceholderText("Passwort")).toBeTruthy();
+  });
+
+  it("opens the unguarded dashboard inside the frame", async () => {
+    renderAt("/dashboard");
+    expect(await screen.findByRole("button", { name: "Login" })).toBeTruthy();
+    expect(screen.getByRole("main")).toBeTruthy();
+    expect(screen.getByTestId("location").textContent).toBe("/dashboard");
+    expect(await screen.findByRole("heading", { name: "Willkommen im Dashboard 🎉" })).toBeTruthy();
+  });
+
+  it("renders neither view nor frame for an unknown location", async () => {
+    renderAt("/no-such-view");
+    await settlesAt("/no-such-view");
+    expect(screen.queryByRole("navigation")).toBeNull();
+    expect(screen.queryByRole("main")).toBeNull();
+  });
+});
+
+describe("routes signed in", () => {
+  it.each([
+    ["/", "/feed"],
+    ["/login", "/feed"],
+    ["/feed", "/feed"],
+  ])("%s leads to %s", async (start, end) => {
+    await createUserWithEmailAndPassword(
+      auth,
+      `routes-${crypto.randomUUID()}@test.lyravine`,
+      "pass-1234",
+    );
+    renderAt(start);
+    await settlesAt(end);
+    expect(await screen.findByRole("heading", { name: "Feed" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Logout" })).toBeTruthy();
+  });
+});

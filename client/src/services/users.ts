@@ -1,0 +1,152 @@
+import {
+  deleteDoc,
+  doc,
+  getDoc,
+  runTransaction,
+  serverTimestamp,
+  setDoc,
+  Timestamp,
+  type DocumentData,
+} from "@lyravine/sdk";
+
+import { db } from "../backend";
+import type {
+  FollowOrigin,
+  FollowRecord,
+  NewUserRecord,
+  SelfSupportRecord,
+  UserRecord,
+} from "./userRecords";
+
+const kNotificationKinds = 7;
+
+export const kInvalidAffiliateCode = "Invalid affiliate code";
+export const kAffiliateCodeDisabled = "Affiliate code disabled";
+export const kCodeFullyUsed = "Code fully used";
+
+function text(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+function flag(value: unknown, fallback = false): boolean {
+  return typeof value === "boolean" ? value : fallback;
+}
+
+function texts(value: unknown): string[] {
+  return Array.isArray(value) ? value.filter((item) => typeof item === "string") : [];
+}
+
+function count(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+}
+
+/** Reads a stored record with the readers' defaults for missing or mistyped fields. */
+export function userRecordOf(uid: string, data: DocumentData): UserRecord {
+  const record: UserRecord = {
+    uid: text(data["uid"]) || uid,
+    email: text(data["email"]),
+    name: text(data["name"]),
+    username: text(data["username"]),
+    isArtist: flag(data["isArtist"]),
+    artistName: text(data["artistName"]),
+    genre: text(data["genre"]),
+    profileImageURL: text(data["profileImageURL"]),
+    pushEnabled: flag(data["pushEnabled"]),
+    allowsBookingRequests: flag(data["allowsBookingRequests"]),
+    createdAt: data["createdAt"] instanceof Timestamp ? data["createdAt"] : null,
+    affiliateCode: typeof data["affiliateCode"] === "string" ? data["affiliateCode"] : null,
+    libraryID: text(data["libraryID"]),
+    pinnedSongs: texts(data["pinnedSongs"]),
+    likedPlaylists: texts(data["likedPlaylists"]),
+    instagramName: text(data["instagramName"]),
+    tiktokName: text(data["tiktokName"]),
+    youtubeLink: text(data["youtubeLink"]),
+    website: text(data["website"]),
+    payPalLink: text(data["payPalLink"]),
+    isVisibleInSearch: flag(data["isVisibleInSearch"], true),
+    isGoldMember: flag(data["isGoldMember"]),
+    isStripeOnboarded: flag(data["isStripeOnboarded"]),
+    isHottestArtist: flag(data["isHottestArtist"]),
+    genres: texts(data["genres"]),
+    photoURL: text(data["photoURL"]),
+    displayName: text(data["displayName"]),
+    seenCounters: Array.from({ length: kNotificationKinds }, (_, t) => count(data[`tag${t}`])),
+  };
+  if (typeof data["stripeAccountId"] === "string") record.stripeAccountId = data["stripeAccountId"];
+  if (typeof data["stripeCustomerId"] === "string") {
+    record.stripeCustomerId = data["stripeCustomerId"];
+  }
+  return record;
+}
+
+/** One read of `users/{uid}`; null when the account never got a record. */
+export async function readUser(uid: string): Promise<UserRecord | null> {
+  const snapshot = await getDoc(doc(db, "users", uid));
+  const data = snapshot.data();
+  return data ? userRecordOf(uid, data) : null;
+}
+
+/** Registration writes the record whole, replacing anything there. */
+export async function writeNewUserRecord(record: NewUserRecord): Promise<void> {
+  await setDoc(doc(db, "users", record.uid), { ...record });
+}
+
+export async function writeSelfSupportRecord(uid: string): Promise<void> {
+  const record: SelfSupportRecord = { artistID: uid, became_fan_at: Timestamp.now() };
+  await setDoc(doc(db, "users", uid, "fan_of", uid), { ...record });
+}
+
+/**
+ * Checks an affiliate code in a transaction that writes nothing; rejects with the text the
+ * registration shows.
+ */
+export async function checkAffiliateCode(code: string): Promise<void> {
+  // A typed code becomes a document id: one that could name another path is no code at all.
+  if (code === "" || code === "." || code === ".." || code.includes("/")) {
+    throw new Error(kInvalidAffiliateCode);
+  }
+  await runTransaction(db, async (transaction) => {
+    const snapshot = await transaction.get(doc(db, "affiliateCodes", code));
+    const data = snapshot.data();
+    if (!data) throw new Error(kInvalidAffiliateCode);
+    if (data["canBeUsed"] !== true) throw new Error(kAffiliateCodeDisabled);
+    const uses = data["openAmountOfUses"];
+    if (typeof uses !== "number" || uses <= 0) throw new Error(kCodeFullyUsed);
+  });
+}
+
+function followingRef(follower: string, followed: string) {
+  return doc(db, "users", follower, "following", followed);
+}
+
+function followerRef(follower: string, followed: string) {
+  return doc(db, "users", followed, "followers", follower);
+}
+
+/**
+ * Writes both follow documents. The artist profile writes `following` first with the client's
+ * time; the live party writes `followers` first with the server's.
+ */
+export async function follow(
+  follower: string,
+  followed: string,
+  origin: FollowOrigin,
+): Promise<void> {
+  if (origin === "profile") {
+    const now = Timestamp.now();
+    const following: FollowRecord = { uid: followed, followed_at: now };
+    const followerSide: FollowRecord = { uid: follower, followed_at: now };
+    await setDoc(followingRef(follower, followed), { ...following });
+    await setDoc(followerRef(follower, followed), { ...followerSide });
+    return;
+  }
+  const stamp: FollowRecord = { createdAt: serverTimestamp() };
+  await setDoc(followerRef(follower, followed), { ...stamp });
+  await setDoc(followingRef(follower, followed), { ...stamp });
+}
+
+/** Deletes both follow documents, `following` first, whatever fields they carry. */
+export async function unfollow(follower: string, followed: string): Promise<void> {
+  await deleteDoc(followingRef(follower, followed));
+  await deleteDoc(followerRef(follower, followed));
+}
