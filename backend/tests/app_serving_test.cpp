@@ -64,6 +64,14 @@ TEST_F(AppServingTest, ServesFilesWithTheirTypes) {
   EXPECT_EQ(client_->Get("/v1/documents/users/nobody").Json()["exists"], false);
 }
 
+TEST_F(AppServingTest, PagesOfTheServersOwnOriginMayCallIt) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(server_->port());
+  HttpResponse same = client_->Get("/v1/documents/users/nobody", {{"Origin", own}});
+  EXPECT_EQ(same.status, 200);
+  EXPECT_EQ(same.Header("access-control-allow-origin"), own);
+  EXPECT_EQ(client_->Get("/", {{"Origin", "http://127.0.0.1:1"}}).status, 403);
+}
+
 TEST_F(AppServingTest, RefusesEverythingOutsideTheDirectory) {
   const std::vector<std::string> targets = {
       "/../secret.txt",     "/assets/../../secret.txt",

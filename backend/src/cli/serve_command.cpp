@@ -144,6 +144,10 @@ int RunServe(const ServeSettings& settings) {
     return 1;
   }
   std::unique_ptr<http::Server> server = std::move(created).value();
+  // The client served by this server calls it from the server's own origin.
+  if (!settings.app_dir.empty()) {
+    server->AllowOrigin("http://" + Endpoint(settings.host, server->port()));
+  }
   server->Start();
   const std::string endpoint = Endpoint(settings.host, server->port());
   http::LogEvent("serving " + settings.data_dir.string() + " on " + endpoint);

@@ -18,6 +18,8 @@ class Cors {
   explicit Cors(std::vector<std::string> allowed_origins);
 
   bool IsAllowed(std::string_view origin) const;
+  // Allows one more origin. Not thread-safe: only before the server starts.
+  void Allow(std::string origin) { allowed_origins_.push_back(std::move(origin)); }
 
   // Adds the headers that let a browser page of an allowed origin read `response`.
   template <class Body, class Fields>

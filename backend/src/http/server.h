@@ -42,6 +42,9 @@ class Server {
   // The bound port, also when options.port was 0.
   uint16_t port() const { return port_; }
 
+  // Lets pages of `origin` call the service too (the server's own address when it serves the
+  // client's files, which is known only once bound). Only before Start.
+  void AllowOrigin(std::string origin) { context_.cors.Allow(std::move(origin)); }
   // Starts accepting connections on the pool's threads.
   void Start();
   // Closes the listening socket; open connections go on.
