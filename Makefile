@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/lyravine
 # The password of the demo accounts `make run` seeds on its first run (see README.md).
 DEMO_PASSWORD ?= lyravine-demo
-CPP_SOURCES = $(shell git ls-files -co --exclude-standard -- 'backend/*.cpp' 'backend/*.h' 'bench/*.cpp' 'bench/*.h')
+CPP_SOURCES = $(shell git ls-files -co --exclude-standard -- 'backend/*.cpp' 'backend/*.h' 'bench/*.cpp' 'bench/*.h' 'host/*.cpp' 'host/*.h')
 
 SERVER_BIN = $(abspath $(BUILD_DIR))/bin/lyravine-server
 
@@ -22,17 +22,18 @@ $(BUILD_DIR)/build.ninja:
 
 configure: bootstrap $(BUILD_DIR)/build.ninja
 
-build: configure
+# The host compiles the built client in, so the client is built first.
+build: configure client-build
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build client-build
+run: build
 	LYRAVINE_DEMO_PASSWORD="$(DEMO_PASSWORD)" scripts/run "$(BUILD_DIR)" "$(DATA_DIR)"
 
 test: build
 	@scripts/check-format
 	$(MAKE) node-fmt-check node-lint node-typecheck
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	$(MAKE) sdk-test client-test client-build e2e-test
+	$(MAKE) sdk-test client-test e2e-test
 
 # The Node side: each check is its own step so that a failure names what failed. Format, lint
 # and type-check cover every workspace (sdk/, client/, e2e/).

@@ -1,43 +1,16 @@
-import { spawn, type ChildProcess } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import type { TestProject } from "vitest/node";
+
+import { serverBinary, waitForPort } from "./server";
 
 declare module "vitest" {
   export interface ProvidedContext {
     serviceUrl: string;
   }
-}
-
-const kStartTimeoutMs = 10000;
-
-function serverBinary(): string {
-  return (
-    process.env["LYRAVINE_SERVER_BIN"] ??
-    fileURLToPath(new URL("../../build/bin/lyravine-server", import.meta.url))
-  );
-}
-
-function waitForPort(child: ChildProcess): Promise<number> {
-  return new Promise((done, fail) => {
-    const timer = setTimeout(() => fail(new Error("server did not start")), kStartTimeoutMs);
-    let output = "";
-    child.stdout?.on("data", (chunk: Buffer) => {
-      output += chunk.toString();
-      const match = /listening on [^:\s]+:(\d+)/.exec(output);
-      if (match?.[1]) {
-        clearTimeout(timer);
-        done(Number(match[1]));
-      }
-    });
-    child.once("exit", (code) => {
-      clearTimeout(timer);
-      fail(new Error(`server exited with ${code}`));
-    });
-  });
 }
 
 /**

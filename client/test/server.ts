@@ -5,7 +5,8 @@ import { join } from "node:path";
 
 const kStartTimeoutMs = 10000;
 
-function serverBinary(): string {
+/** The server binary: $LYRAVINE_SERVER_BIN, else the one `make build` makes. */
+export function serverBinary(): string {
   return (
     process.env["LYRAVINE_SERVER_BIN"] ??
     join(import.meta.dirname, "../../build/bin/lyravine-server")
@@ -40,7 +41,8 @@ export class Operator {
   }
 }
 
-function waitForPort(child: ChildProcess): Promise<number> {
+/** The port a starting server prints in its "listening on" line. */
+export function waitForPort(child: ChildProcess): Promise<number> {
   return new Promise((done, fail) => {
     const timer = setTimeout(() => fail(new Error("server did not start")), kStartTimeoutMs);
     let output = "";

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/demo_seed.h"
+#include "cli/operator_accounts.h"
 #include "cli/serve_settings.h"
 
 namespace lyravine::cli {
@@ -67,20 +68,11 @@ int RunSeedCommand(const std::vector<std::string>& args) {
   }
   Result<ServeSettings> settings = ParseServeSettings(data, ProcessEnvironment);
   if (!settings.ok()) return Fail(settings.status());
-  Result<auth::TokenSigner> signer = auth::TokenSigner::OpenOrCreate(settings->data_dir / "keys");
-  if (!signer.ok()) return Fail(signer.status());
-  Result<std::unique_ptr<docs::Database>> opened =
-      docs::Database::Open(docs::DatabaseOptions{settings->data_dir, nullptr});
+  Result<std::unique_ptr<OperatorAccounts>> opened = OperatorAccounts::Open(*settings);
   if (!opened.ok()) return Fail(opened.status());
-  SystemClock clock;
-  const auth::PasswordHasher hasher(
-      {settings->password_hash_memory_mib, settings->password_hash_passes});
-  auth::Outbox outbox(settings->data_dir / "outbox", [](std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-  });
-  auth::AccountService accounts(**opened, clock, *signer, hasher, outbox);
-  Result<DemoSeed> seed = SeedDemo(**opened, accounts, clock, password);
-  (*opened)->Shutdown();
+  OperatorAccounts& store = **opened;
+  Result<DemoSeed> seed = SeedDemo(store.database(), store.accounts(), store.clock(), password);
+  opened->reset();
   if (!seed.ok()) return Fail(seed.status());
   Print(*seed);
   return 0;

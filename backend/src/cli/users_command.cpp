@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/account_service.h"
+#include "cli/operator_accounts.h"
 #include "cli/serve_settings.h"
 #include "docs/database.h"
 
@@ -78,20 +79,10 @@ int RunUsersCommand(const std::vector<std::string>& args) {
   }
   Result<ServeSettings> settings = ParseServeSettings(data, ProcessEnvironment);
   if (!settings.ok()) return Fail(settings.status());
-  Result<auth::TokenSigner> signer = auth::TokenSigner::OpenOrCreate(settings->data_dir / "keys");
-  if (!signer.ok()) return Fail(signer.status());
-  Result<std::unique_ptr<docs::Database>> opened =
-      docs::Database::Open(docs::DatabaseOptions{settings->data_dir, nullptr});
+  Result<std::unique_ptr<OperatorAccounts>> opened = OperatorAccounts::Open(*settings);
   if (!opened.ok()) return Fail(opened.status());
-  SystemClock clock;
-  const auth::PasswordHasher hasher(
-      {settings->password_hash_memory_mib, settings->password_hash_passes});
-  auth::Outbox outbox(settings->data_dir / "outbox", [](std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-  });
-  auth::AccountService accounts(**opened, clock, *signer, hasher, outbox);
-  const Status status = Run(accounts, words);
-  (*opened)->Shutdown();
+  const Status status = Run((*opened)->accounts(), words);
+  opened->reset();
   return status.ok() ? 0 : Fail(status);
 }
 

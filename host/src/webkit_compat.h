@@ -1,0 +1,23 @@
+// The one place for WebKitGTK and GTK version differences. The host needs the script message
+// handlers with replies, which WebKitGTK 4.1 has from 2.40 on.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#if !WEBKIT_CHECK_VERSION(2, 40, 0)
+#error "the host needs WebKitGTK 2.40 or newer (webkit2gtk-4.1)"
+#endif
+
+namespace lyravine::host::compat {
+
+// A web view on its own context and content manager; construction through properties works
+// across the 4.1 releases, where the convenience constructors are being retired.
+inline WebKitWebView* NewWebView(WebKitWebContext* context, WebKitUserContentManager* content,
+                                 WebKitWebsitePolicies* policies) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                      "user-content-manager", content, "website-policies", policies,
+                                      nullptr));
+}
+
+}  // namespace lyravine::host::compat
