@@ -5,11 +5,13 @@ JOBS ?= $(shell nproc)
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/lyravine
 # The password of the demo accounts `make run` seeds on its first run (see README.md).
 DEMO_PASSWORD ?= lyravine-demo
+# Where `make install` puts the desktop package; any writable folder works without root.
+PREFIX ?= /usr/local
 CPP_SOURCES = $(shell git ls-files -co --exclude-standard -- 'backend/*.cpp' 'backend/*.h' 'bench/*.cpp' 'bench/*.h' 'host/*.cpp' 'host/*.h')
 
 SERVER_BIN = $(abspath $(BUILD_DIR))/bin/lyravine-server
 
-.PHONY: all bootstrap configure build run test bench fuzz fmt lint clean
+.PHONY: all bootstrap configure build run install test bench fuzz fmt lint clean
 .PHONY: node-fmt-check node-lint node-typecheck sdk-test client-test client-build e2e-test
 
 all: build
@@ -26,8 +28,12 @@ configure: bootstrap $(BUILD_DIR)/build.ninja
 build: configure client-build
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# With a display the service runs behind the desktop window; without one it serves a browser.
 run: build
 	LYRAVINE_DEMO_PASSWORD="$(DEMO_PASSWORD)" scripts/run "$(BUILD_DIR)" "$(DATA_DIR)"
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 test: build
 	@scripts/check-format

@@ -74,6 +74,14 @@ Result<SemanticVersion> ParseSemanticVersion(std::string_view text) {
   return version;
 }
 
+std::string FormatSemanticVersion(const SemanticVersion& version) {
+  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+                     std::to_string(version.patch);
+  if (!version.pre_release.empty()) text += "-" + version.pre_release;
+  if (!version.build.empty()) text += "+" + version.build;
+  return text;
+}
+
 Result<AppContext> BuildAppContext(std::string_view version_text) {
   LV_ASSIGN_OR_RETURN(SemanticVersion version, ParseSemanticVersion(version_text));
   WindowConfig window{.label = "main",

@@ -25,6 +25,9 @@ struct SemanticVersion {
 // leading zeros. InvalidArgument for anything else.
 Result<SemanticVersion> ParseSemanticVersion(std::string_view text);
 
+// The text that ParseSemanticVersion reads back into the same version.
+std::string FormatSemanticVersion(const SemanticVersion& version);
+
 struct WindowConfig {
   std::string label;
   std::string title;

@@ -21,6 +21,14 @@ TEST(AppContextTest, ParsesSemanticVersions) {
   }
 }
 
+TEST(AppContextTest, FormattedVersionsReadBackUnchanged) {
+  for (const char* text : {"0.1.0", "12.3.45-rc.1", "1.0.0+build-7", "2.0.10-alpha.2+sha.5"}) {
+    auto version = ParseSemanticVersion(text);
+    ASSERT_TRUE(version.ok()) << text;
+    EXPECT_EQ(FormatSemanticVersion(*version), text);
+  }
+}
+
 TEST(AppContextTest, BuildsTheCompiledInContext) {
   auto context = BuildAppContext("0.1.0");
   ASSERT_TRUE(context.ok()) << context.status().ToString();

@@ -2,8 +2,10 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "app_menu.h"
 #include "command_bridge.h"
 #include "gobject_ptr.h"
+#include "page_windows.h"
 #include "scheme_handler.h"
 #include "webkit_compat.h"
 
@@ -58,7 +60,12 @@ Status OpenMainWindow(const AppContext& context, const CommandChannel& channel) 
     gtk_widget_destroy(window);
     return Internal("WebKit could not create the web view");
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  EnablePageWindows(view);
+  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(layout), BuildAppMenu(GTK_WINDOW(window), view, context), FALSE, FALSE,
+                     0);
+  gtk_box_pack_start(GTK_BOX(layout), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), layout);
   webkit_web_view_load_uri(view, kAppRootUri);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));

@@ -1,5 +1,5 @@
-// The window "main": a GTK window from the compiled-in settings holding one web view that
-// loads the app page from the asset store.
+// The window "main": a GTK window from the compiled-in settings holding the menu bar and one
+// web view that loads the app page from the asset store.
 #pragma once
 
 #include "app_context.h"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built host under a virtual X server and checks the window "main": its title, its
-# 1200 × 800 size centred on the screen, and that shrinking it stops at 1000 × 650.
+# 1200 × 800 size centred on the screen, that shrinking it stops at 1000 × 650, and the menu:
+# Help > About opens the about window and Ctrl+Q ends the host. Full screen is left out: it
+# needs a window manager, which the virtual server lacks.
 #
 # Usage: window_test.sh <lyravine binary> <output directory>
 set -euo pipefail
@@ -69,4 +71,23 @@ if command -v import >/dev/null && import -version 2>/dev/null | grep -q ImageMa
 fi
 
 kill -0 "$host_pid" 2>/dev/null || fail "the host exited while the window was checked"
-echo "PASS: window $window titled Lyravine, 1200 × 800 centred, minimum 1000 × 650"
+
+# The keys go through the X server to the focused window, as a user's would.
+xdotool windowfocus --sync "$window"
+# Alt+H opens the Help menu with its first item selected: About.
+xdotool key alt+h
+sleep 0.5
+xdotool key Return
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About Lyravine$' | head -n 1) ||
+  fail "Help > About did not open a window titled 'About Lyravine' within 10 s"
+xdotool windowfocus --sync "$about" key Escape
+xdotool windowfocus --sync "$window"
+
+xdotool key ctrl+q
+for _ in $(seq 50); do
+  kill -0 "$host_pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$host_pid" 2>/dev/null && fail "Ctrl+Q did not end the host within 10 s"
+wait "$host_pid" || fail "the host ended with status $? after Ctrl+Q"
+echo "PASS: window $window titled Lyravine, 1200 × 800 centred, minimum 1000 × 650, About, Ctrl+Q"

@@ -1,0 +1,119 @@
+// Loads the real page in a web view with the host's page windows, lets it open two windows
+// that write to their opener and close themselves, and compares what the opener saw with a
+// browser's behaviour. Exit status 0 on a match; run under a virtual X server.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "app_context.h"
+#include "command_bridge.h"
+#include "gobject_ptr.h"
+#include "page_windows.h"
+#include "scheme_handler.h"
+#include "webkit_compat.h"
+
+namespace {
+
+using lyravine::host::GCharPtr;
+using lyravine::host::GObjectPtr;
+
+constexpr unsigned kProbeTimeoutSeconds = 40;
+
+// The child reports its inner size once it has one, then closes itself. The script also runs
+// in the children, which share the content manager; there it does nothing.
+constexpr char kProbeScript[] = R"js(window.addEventListener("load", async function () {
+  if (window.opener) return;
+  const child = `<script>
+    const report = function () {
+      if (innerWidth === 0 || innerHeight === 0) return setTimeout(report, 50);
+      opener.postMessage({ width: innerWidth, height: innerHeight }, "*");
+      window.close();
+    };
+    report();
+  <\/script>`;
+  const source = URL.createObjectURL(new Blob([child], { type: "text/html" }));
+  const visit = function (name, features) {
+    return new Promise(function (resolve) {
+      const opened = window.open(source, name, features);
+      const seen = { openedBeforeClose: opened !== null && opened.closed === false };
+      window.addEventListener("message", function onMessage(event) {
+        if (event.source !== opened) return;
+        window.removeEventListener("message", onMessage);
+        Object.assign(seen, event.data);
+        const poll = setInterval(function () {
+          if (!opened.closed) return;
+          clearInterval(poll);
+          seen.closed = true;
+          resolve(seen);
+        }, 50);
+      });
+    });
+  };
+  const result = {};
+  result.sized = await visit("sized", "width=320,height=240");
+  result.plain = await visit("plain", "");
+  window.webkit.messageHandlers.probe.postMessage(JSON.stringify(result));
+});)js";
+
+const nlohmann::json kExpected = {
+    {"sized", {{"openedBeforeClose", true}, {"width", 320}, {"height", 240}, {"closed", true}}},
+    {"plain", {{"openedBeforeClose", true}, {"width", 600}, {"height", 800}, {"closed", true}}},
+};
+
+int exit_status = 1;
+
+gboolean OnProbe(WebKitUserContentManager* /*content*/, JSCValue* message,
+                 WebKitScriptMessageReply* reply, gpointer /*user_data*/) {
+  GCharPtr text(jsc_value_to_string(message));
+  nlohmann::json seen = nlohmann::json::parse(text.get(), nullptr, false);
+  if (seen == kExpected) {
+    std::puts("PASS: windows opened by the page behave as in a browser");
+    exit_status = 0;
+  } else {
+    std::printf("FAIL: expected %s\n      got      %s\n", kExpected.dump().c_str(), text.get());
+  }
+  std::fflush(stdout);
+  GObjectPtr<JSCValue> done(jsc_value_new_null(jsc_value_get_context(message)));
+  webkit_script_message_reply_return_value(reply, done.get());
+  gtk_main_quit();
+  return TRUE;
+}
+
+}  // namespace
+
+int main() {
+  auto context = lyravine::host::BuildAppContext("0.1.0");
+  if (!context.ok() || !gtk_init_check(nullptr, nullptr)) {
+    std::puts("FAIL: the context or the display is missing");
+    return 1;
+  }
+  GObjectPtr<WebKitWebContext> web_context(webkit_web_context_new());
+  lyravine::host::RegisterAppScheme(web_context.get(), context->assets);
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  WebKitUserScript* probe =
+      webkit_user_script_new(kProbeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content.get(), probe);
+  webkit_user_script_unref(probe);
+  g_signal_connect(content.get(), "script-message-with-reply-received::probe", G_CALLBACK(OnProbe),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "probe",
+                                                                         nullptr);
+  GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new());
+  WebKitWebView* view =
+      lyravine::host::compat::NewWebView(web_context.get(), content.get(), policies.get());
+  lyravine::host::EnablePageWindows(view);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(view, lyravine::host::kAppRootUri);
+  g_timeout_add_seconds(
+      kProbeTimeoutSeconds,
+      [](gpointer) -> gboolean {
+        std::puts("FAIL: the probe did not report in time");
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  gtk_main();
+  return exit_status;
+}
