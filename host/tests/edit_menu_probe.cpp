@@ -9,6 +9,7 @@
 #include "app_context.h"
 #include "app_menu.h"
 #include "gobject_ptr.h"
+#include "probe_support.h"
 #include "webkit_compat.h"
 
 namespace {
@@ -151,14 +152,7 @@ int main() {
   gtk_widget_grab_focus(GTK_WIDGET(view));
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &probe);
   webkit_web_view_load_html(view, kPage, "http://localhost/");
-  g_timeout_add_seconds(
-      kProbeTimeoutSeconds,
-      [](gpointer) -> gboolean {
-        std::puts("FAIL: the probe did not finish in time");
-        gtk_main_quit();
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  lyravine::host::probe::FailAfter(kProbeTimeoutSeconds);
   gtk_main();
   return probe.exit_status;
 }

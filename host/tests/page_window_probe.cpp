@@ -8,6 +8,7 @@
 #include "command_bridge.h"
 #include "gobject_ptr.h"
 #include "page_windows.h"
+#include "probe_support.h"
 #include "scheme_handler.h"
 #include "webkit_compat.h"
 
@@ -63,18 +64,8 @@ int exit_status = 1;
 
 gboolean OnProbe(WebKitUserContentManager* /*content*/, JSCValue* message,
                  WebKitScriptMessageReply* reply, gpointer /*user_data*/) {
-  GCharPtr text(jsc_value_to_string(message));
-  nlohmann::json seen = nlohmann::json::parse(text.get(), nullptr, false);
-  if (seen == kExpected) {
-    std::puts("PASS: windows opened by the page behave as in a browser");
-    exit_status = 0;
-  } else {
-    std::printf("FAIL: expected %s\n      got      %s\n", kExpected.dump().c_str(), text.get());
-  }
-  std::fflush(stdout);
-  GObjectPtr<JSCValue> done(jsc_value_new_null(jsc_value_get_context(message)));
-  webkit_script_message_reply_return_value(reply, done.get());
-  gtk_main_quit();
+  exit_status = lyravine::host::probe::CheckReport(
+      kExpected, "windows opened by the page behave as in a browser", message, reply);
   return TRUE;
 }
 
@@ -106,14 +97,7 @@ int main() {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, lyravine::host::kAppRootUri);
-  g_timeout_add_seconds(
-      kProbeTimeoutSeconds,
-      [](gpointer) -> gboolean {
-        std::puts("FAIL: the probe did not report in time");
-        gtk_main_quit();
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  lyravine::host::probe::FailAfter(kProbeTimeoutSeconds);
   gtk_main();
   return exit_status;
 }

@@ -1,0 +1,47 @@
+// What the GUI probes share: answering the page's one "probe" message by comparing it with the
+// expected JSON, and a deadline that ends a probe that never reports.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "gobject_ptr.h"
+#include "webkit_compat.h"
+
+namespace lyravine::host::probe {
+
+// Prints PASS with `pass_line` when `message` equals `expected`, FAIL with both otherwise,
+// answers the page and ends the main loop. Returns the exit status for the probe.
+inline int CheckReport(const nlohmann::json& expected, const char* pass_line, JSCValue* message,
+                       WebKitScriptMessageReply* reply) {
+  GCharPtr text(jsc_value_to_string(message));
+  const nlohmann::json seen = nlohmann::json::parse(text.get(), nullptr, false);
+  int status = 1;
+  if (seen == expected) {
+    std::printf("PASS: %s\n", pass_line);
+    status = 0;
+  } else {
+    std::printf("FAIL: expected %s\n      got      %s\n", expected.dump().c_str(), text.get());
+  }
+  std::fflush(stdout);
+  GObjectPtr<JSCValue> done(jsc_value_new_null(jsc_value_get_context(message)));
+  webkit_script_message_reply_return_value(reply, done.get());
+  gtk_main_quit();
+  return status;
+}
+
+// Ends the main loop with a FAIL line when the probe has not finished after `seconds`.
+inline void FailAfter(unsigned seconds) {
+  g_timeout_add_seconds(
+      seconds,
+      [](gpointer) -> gboolean {
+        std::puts("FAIL: the probe did not finish in time");
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
+}  // namespace lyravine::host::probe
