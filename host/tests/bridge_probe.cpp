@@ -107,15 +107,7 @@ int main() {
   lyravine::host::RegisterAppScheme(web_context.get(), context->assets);
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   lyravine::host::InstallCommandBridge(content.get(), *channel);
-  WebKitUserScript* probe =
-      webkit_user_script_new(kProbeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content.get(), probe);
-  webkit_user_script_unref(probe);
-  g_signal_connect(content.get(), "script-message-with-reply-received::probe", G_CALLBACK(OnProbe),
-                   nullptr);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "probe",
-                                                                         nullptr);
+  lyravine::host::probe::InstallProbe(content.get(), kProbeScript, G_CALLBACK(OnProbe));
   GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new());
   WebKitWebView* view =
       lyravine::host::compat::NewWebView(web_context.get(), content.get(), policies.get());

@@ -32,6 +32,19 @@ inline int CheckReport(const nlohmann::json& expected, const char* pass_line, JS
   return status;
 }
 
+// Injects `script` into every page of `content` at document start and lets it post its one
+// report to the "probe" handler with a reply, which `on_report` receives.
+inline void InstallProbe(WebKitUserContentManager* content, const char* script,
+                         GCallback on_report) {
+  WebKitUserScript* probe =
+      webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, probe);
+  webkit_user_script_unref(probe);
+  g_signal_connect(content, "script-message-with-reply-received::probe", on_report, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "probe", nullptr);
+}
+
 // Ends the main loop with a FAIL line when the probe has not finished after `seconds`.
 inline void FailAfter(unsigned seconds) {
   g_timeout_add_seconds(
