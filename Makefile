@@ -19,8 +19,10 @@ all: build
 bootstrap:
 	@scripts/bootstrap
 
+# The build directory also holds the test-only host that WebDriver drives (a few seconds more).
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  -DLYRAVINE_AUTOMATION=ON
 
 configure: bootstrap $(BUILD_DIR)/build.ninja
 

@@ -20,6 +20,7 @@ TEST_F(HttpApiTest, HealthzAnswersOk) {
 }
 
 TEST_F(HttpApiTest, TypedValuesSurviveARoundTrip) {
+  // Not a user record: the service's own trigger adds a library to those, a change of its own.
   const std::string fields_text = R"({
     "int": 12, "big": -9223372036854775808, "double": 1.0, "half": 2.5,
     "nan": {"$double": "NaN"}, "inf": {"$double": "-Infinity"},
@@ -27,10 +28,10 @@ TEST_F(HttpApiTest, TypedValuesSurviveARoundTrip) {
     "text": "héllo\n", "none": null, "yes": true, "list": [1, 1.5, "x", [null]],
     "nested": {"a": {"b": 3}}, "escaped": {"$map": {"$ref": "literal"}}})";
   const json commit =
-      CommitOk(json::array({{{"set", "users/u1"}, {"fields", json::parse(fields_text)}}}));
+      CommitOk(json::array({{{"set", "people/u1"}, {"fields", json::parse(fields_text)}}}));
 
-  const json document = GetDocument("users/u1");
-  EXPECT_EQ(document["path"], "users/u1");
+  const json document = GetDocument("people/u1");
+  EXPECT_EQ(document["path"], "people/u1");
   EXPECT_EQ(document["exists"], true);
   EXPECT_EQ(document["version"], commit["version"]);
   EXPECT_TRUE(document["createTime"].is_number_integer());

@@ -87,18 +87,19 @@ TEST_F(ListenTest, QueryWindowFollowsCommitsAndMatchesFreshQueries) {
 }
 
 TEST_F(ListenTest, DocumentListenReportsAbsenceThenEveryChange) {
+  // Not a user record: the service's own trigger adds a library to those, a change of its own.
   WsClient ws(server_->port());
-  ws.SendJson(Listen(7, {{"document", "users/u1"}}));
+  ws.SendJson(Listen(7, {{"document", "people/u1"}}));
   const json absent = ReceiveOfType(ws, "snapshot");
-  EXPECT_EQ(absent["document"], json::parse(R"({"path":"users/u1","exists":false,"version":0})"));
+  EXPECT_EQ(absent["document"], json::parse(R"({"path":"people/u1","exists":false,"version":0})"));
 
-  const json set = CommitOk(json::parse(R"([{"set":"users/u1","fields":{"name":"Ann"}}])"));
+  const json set = CommitOk(json::parse(R"([{"set":"people/u1","fields":{"name":"Ann"}}])"));
   const json present = ReceiveOfType(ws, "snapshot");
   EXPECT_EQ(present["version"], set["version"]);
   EXPECT_EQ(present["document"]["fields"], json({{"name", "Ann"}}));
   EXPECT_EQ(present["document"]["version"], set["version"]);
 
-  CommitOk(json::parse(R"([{"delete":"users/u1"}])"));
+  CommitOk(json::parse(R"([{"delete":"people/u1"}])"));
   EXPECT_EQ(ReceiveOfType(ws, "snapshot")["document"]["exists"], false);
 }
 

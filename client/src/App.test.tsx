@@ -3,11 +3,14 @@ import { describe, expect, it } from "vitest";
 
 import App from "./App";
 import { AuthProvider } from "./context/AuthContext";
+import { PlayerProvider } from "./context/PlayerContext";
 
 function renderApp() {
   render(
     <AuthProvider>
-      <App />
+      <PlayerProvider>
+        <App />
+      </PlayerProvider>
     </AuthProvider>,
   );
 }

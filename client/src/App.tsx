@@ -16,8 +16,10 @@ export default function App() {
   }, [unlocked]);
 
   if (!unlocked) return <AccessGate onUnlock={reloadAtRoot} />;
+  // Route changes render at once, never as a transition: a guard that sees the session end
+  // must not render against a location that a pending navigation has already left.
   return (
-    <HashRouter>
+    <HashRouter useTransitions={false}>
       <AppRoutes />
       <PlayerSlot />
     </HashRouter>

@@ -1,5 +1,6 @@
 import { createHash, randomBytes } from "node:crypto";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -45,16 +46,29 @@ function demoAccounts(seedOutput: string): Pick<Site, "listener" | "artist"> {
   return { listener: find("listener"), artist: find("artist") };
 }
 
-/** Starts the server on a free port; it lets the pages it serves call it from its own origin. */
-async function startServer(
-  appDir: string,
-  dataDir: string,
-): Promise<{ service: Service; baseUrl: string }> {
-  const args = ["serve", "--app", appDir, "--data", dataDir, "--listen", "127.0.0.1:0"];
-  const service = await Service.start(serverBinary(), args, /listening on \S+:\d+/);
-  const port = /listening on \S+:(\d+)/.exec(service.output())?.[1];
-  if (port === undefined) throw new Error("the server printed no port");
-  return { service, baseUrl: `http://127.0.0.1:${port}` };
+/**
+ * A port free right now. The seed must know the service's address before the service starts,
+ * because the demo songs store absolute download addresses.
+ */
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const address = probe.address();
+      probe.close(() => {
+        if (address !== null && typeof address === "object") resolve(address.port);
+        else reject(new Error("no free port"));
+      });
+    });
+  });
+}
+
+/** Starts the server at `baseUrl`; it lets the pages it serves call it from its own origin. */
+async function startServer(appDir: string, dataDir: string, baseUrl: string): Promise<Service> {
+  const listen = new URL(baseUrl).host;
+  const args = ["serve", "--app", appDir, "--data", dataDir, "--listen", listen];
+  return Service.start(serverBinary(), args, /listening on \S+:\d+/);
 }
 
 /**
@@ -68,7 +82,9 @@ export default async function setup(project: TestProject): Promise<() => Promise
   const picture = join(workDir, "flagged.png");
   try {
     await buildClient(appDir);
-    const accounts = demoAccounts(await run(serverBinary(), ["seed", "--demo", "--data", dataDir]));
+    const baseUrl = `http://127.0.0.1:${await freePort()}`;
+    const seed = ["seed", "--demo", "--data", dataDir, "--public-url", baseUrl];
+    const accounts = demoAccounts(await run(serverBinary(), seed));
     writeFileSync(picture, kFlaggedPicture);
     await run(serverBinary(), [
       "moderation",
@@ -79,7 +95,7 @@ export default async function setup(project: TestProject): Promise<() => Promise
       "--data",
       dataDir,
     ]);
-    const { service, baseUrl } = await startServer(appDir, dataDir);
+    const service = await startServer(appDir, dataDir, baseUrl);
     project.provide("site", { baseUrl, ...accounts });
     return async () => {
       await service.stop();

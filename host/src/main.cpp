@@ -1,6 +1,7 @@
 // The desktop host: builds the compiled-in context on its own thread, opens the window "main"
 // and runs the GTK main loop until the window closes. It reads no arguments, environment or
-// files of its own.
+// files of its own. Built with LYRAVINE_AUTOMATION (tests only), it also accepts WebDriver
+// sessions that drive its web view.
 #include <pthread.h>
 
 #include <cstdio>
@@ -13,6 +14,9 @@
 #include "host_limits.h"
 #include "main_window.h"
 #include "webkit_compat.h"
+#ifdef LYRAVINE_AUTOMATION
+#include "automation_session.h"
+#endif
 
 namespace {
 
@@ -72,8 +76,14 @@ int main() {
   g_set_prgname("lyravine");
   g_set_application_name((*context)->product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Fail(kRunError, "cannot open the display");
-  lyravine::Status opened = lyravine::host::OpenMainWindow(context->value(), *channel);
-  if (!opened.ok()) return Fail(kRunError, opened.ToString());
+#ifdef LYRAVINE_AUTOMATION
+  auto view = lyravine::host::OpenMainWindow(context->value(), *channel,
+                                             {.controlled_by_automation = true});
+  if (view.ok()) lyravine::host::AcceptAutomationSessions(*view, context->value());
+#else
+  auto view = lyravine::host::OpenMainWindow(context->value(), *channel);
+#endif
+  if (!view.ok()) return Fail(kRunError, view.status().ToString());
   gtk_main();
   return EXIT_SUCCESS;
 }

@@ -35,7 +35,8 @@ void ApplyIcon(GtkWindow* window, const WindowIcon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
-WebKitWebView* CreateWebView(const AppContext& context, const CommandChannel& channel) {
+WebKitWebView* CreateWebView(const AppContext& context, const CommandChannel& channel,
+                             MainViewOptions options) {
   GObjectPtr<WebKitWebContext> web_context(webkit_web_context_new());
   RegisterAppScheme(web_context.get(), context.assets);
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -43,19 +44,21 @@ WebKitWebView* CreateWebView(const AppContext& context, const CommandChannel& ch
   // Audible playback may start without a click, as the player expects when it resumes a song.
   GObjectPtr<WebKitWebsitePolicies> policies(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
-  return compat::NewWebView(web_context.get(), content.get(), policies.get());
+  return compat::NewWebView(web_context.get(), content.get(), policies.get(),
+                            options.controlled_by_automation);
 }
 
 }  // namespace
 
-Status OpenMainWindow(const AppContext& context, const CommandChannel& channel) {
+Result<WebKitWebView*> OpenMainWindow(const AppContext& context, const CommandChannel& channel,
+                                      MainViewOptions options) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window == nullptr) return Internal("GTK could not create the window");
   ApplyWindowSettings(GTK_WINDOW(window), context.window);
   ApplyIcon(GTK_WINDOW(window), context.icon);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  WebKitWebView* view = CreateWebView(context, channel);
+  WebKitWebView* view = CreateWebView(context, channel, options);
   if (view == nullptr) {
     gtk_widget_destroy(window);
     return Internal("WebKit could not create the web view");
@@ -69,7 +72,7 @@ Status OpenMainWindow(const AppContext& context, const CommandChannel& channel) 
   webkit_web_view_load_uri(view, kAppRootUri);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
-  return Status::Ok();
+  return view;
 }
 
 }  // namespace lyravine::host

@@ -12,12 +12,15 @@
 namespace lyravine::host::compat {
 
 // A web view on its own context and content manager; construction through properties works
-// across the 4.1 releases, where the convenience constructors are being retired.
+// across the 4.1 releases, where the convenience constructors are being retired. Whether an
+// automation session may drive the view can only be set here, at construction.
 inline WebKitWebView* NewWebView(WebKitWebContext* context, WebKitUserContentManager* content,
-                                 WebKitWebsitePolicies* policies) {
+                                 WebKitWebsitePolicies* policies,
+                                 bool controlled_by_automation = false) {
   return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                       "user-content-manager", content, "website-policies", policies,
-                                      nullptr));
+                                      "is-controlled-by-automation",
+                                      static_cast<gboolean>(controlled_by_automation), nullptr));
 }
 
 }  // namespace lyravine::host::compat

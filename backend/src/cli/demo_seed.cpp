@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "cli/demo_catalogue.h"
 #include "core/random.h"
 
 namespace lyravine::cli {
@@ -15,7 +16,9 @@ constexpr std::size_t kDemoPasswordLength = 12;
 struct SeedContext {
   docs::Database& database;
   auth::AccountService& accounts;
+  files::ObjectStore& objects;
   Clock& clock;
+  const std::string& public_url;
   DemoSeed& seed;
   const std::string& password;  // empty: a random one per account
 };
@@ -125,22 +128,28 @@ Status SeedAffiliateCodes(SeedContext& context) {
   return CommitAll(context.database, std::move(writes));
 }
 
+Status SeedCatalogue(SeedContext& context) {
+  return SeedDemoCatalogue(context.database, context.objects, context.clock, context.seed.people,
+                           context.public_url);
+}
+
 // The areas in the order they run; an area may use what the ones before it made.
 using SeedArea = Status (*)(SeedContext&);
-constexpr std::array<SeedArea, 4> kAreas = {SeedAccounts, SeedUserRecords, SeedSelfSupport,
-                                            SeedAffiliateCodes};
+constexpr std::array<SeedArea, 5> kAreas = {SeedAccounts, SeedUserRecords, SeedSelfSupport,
+                                            SeedAffiliateCodes, SeedCatalogue};
 
 }  // namespace
 
-Result<DemoSeed> SeedDemo(docs::Database& database, auth::AccountService& accounts, Clock& clock,
-                          const std::string& password) {
-  LV_ASSIGN_OR_RETURN(std::vector<auth::Account> existing, accounts.ListAccounts());
+Result<DemoSeed> SeedDemo(const DemoTarget& target, const std::string& password) {
+  LV_ASSIGN_OR_RETURN(std::vector<auth::Account> existing, target.accounts.ListAccounts());
   if (!existing.empty()) {
     return FailedPrecondition("the store already has " + std::to_string(existing.size()) +
                               " account(s); demo data goes only into an empty store");
   }
   DemoSeed seed;
-  SeedContext context{database, accounts, clock, seed, password};
+  SeedContext context{target.database, target.accounts,   target.objects,
+                      target.clock,    target.public_url, seed,
+                      password};
   for (SeedArea area : kAreas) LV_RETURN_IF_ERROR(area(context));
   return seed;
 }

@@ -1,5 +1,6 @@
 // The demo data of `seed --demo`: a listener and two artists who can sign in, their records as
-// registration writes them, and affiliate codes for each answer registration gives. Each area
+// registration writes them, affiliate codes for each answer registration gives, and the demo
+// catalogue (demo_catalogue.h) with each person's library. Each area
 // of the product adds its records through one function of the area table in demo_seed.cpp,
 // which may use the people made before it.
 #pragma once
@@ -10,6 +11,7 @@
 #include "auth/account_service.h"
 #include "core/clock.h"
 #include "docs/database.h"
+#include "files/object_store.h"
 
 namespace lyravine::cli {
 
@@ -38,10 +40,19 @@ struct DemoSeed {
   std::vector<DemoAffiliateCode> affiliate_codes;
 };
 
+// Where the demo data goes: the store, its accounts and objects, and the base of the download
+// addresses the catalogue records carry ("http://host:port").
+struct DemoTarget {
+  docs::Database& database;
+  auth::AccountService& accounts;
+  files::ObjectStore& objects;
+  Clock& clock;
+  std::string public_url;
+};
+
 // Fills an empty store with the demo data, with service rights. failed-precondition, writing
 // nothing, when any account exists. Each area commits on its own: after a failure the areas
 // before it stay written. Every account gets `password`, or a random one each when it is empty.
-Result<DemoSeed> SeedDemo(docs::Database& database, auth::AccountService& accounts, Clock& clock,
-                          const std::string& password);
+Result<DemoSeed> SeedDemo(const DemoTarget& target, const std::string& password);
 
 }  // namespace lyravine::cli

@@ -32,9 +32,10 @@ Commands:
              [--labels A,B,...] | list | rm FILE|SHA256 [--data DIR]
                          record what the image check answers for a picture (L: VERY_UNLIKELY,
                          the default, UNLIKELY, POSSIBLE, LIKELY, VERY_LIKELY, UNKNOWN)
-  seed --demo [--data DIR]
-                         fill an empty store with demo accounts and records; prints the
-                         accounts with their passwords
+  seed --demo [--data DIR] [--public-url URL]
+                         fill an empty store with demo accounts, songs and albums; prints the
+                         accounts with their passwords (URL: the base of the demo files'
+                         download addresses, default the address serve listens on)
 
 Options of serve:
   --data DIR             data directory (default: $XDG_DATA_HOME/lyravine,

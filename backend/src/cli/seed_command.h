@@ -1,5 +1,7 @@
-// `lyravine-server seed --demo [--data DIR]`: fills an empty data directory with demo data
-// (see demo_seed.h), with service rights, while no server uses it.
+// `lyravine-server seed --demo [--data DIR] [--public-url URL]`: fills an empty data directory
+// with demo data (see demo_seed.h), with service rights, while no server uses it. The demo
+// files' download addresses start with URL (the serve settings' public URL), or else with the
+// address `serve` listens on by default.
 #pragma once
 
 #include <string>

@@ -9,6 +9,8 @@
 
 #include "auth/account_service.h"
 #include "auth/caller_resolver.h"
+#include "catalogue/interaction_tracking.h"
+#include "catalogue/user_library.h"
 #include "core/limits.h"
 #include "docs/database.h"
 #include "files/object_store.h"
@@ -83,6 +85,16 @@ int RunServe(const ServeSettings& settings) {
   functions::CallableRegistry callables;
   functions::CallableRunner callable_runner(callables, {*database, clock});
   functions::TriggerDispatcher triggers({*database, clock}, http::LogEvent);
+  if (Status added = catalogue::RegisterInteractionTracking(callables); !added.ok()) {
+    http::LogEvent("cannot register the catalogue functions: " + added.ToString());
+    database->Shutdown();
+    return 1;
+  }
+  if (Status added = catalogue::AddLibraryTrigger(triggers); !added.ok()) {
+    http::LogEvent("cannot add the catalogue triggers: " + added.ToString());
+    database->Shutdown();
+    return 1;
+  }
   triggers.Start();
   Result<std::unique_ptr<files::ObjectStore>> object_store = files::ObjectStore::Open(
       *database, files::ObjectStoreOptions{

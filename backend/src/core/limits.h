@@ -72,4 +72,13 @@ inline constexpr int kDefaultAvatarSize = 128;
 // The image check: pictures in one annotate request, as the hosted service allows.
 inline constexpr std::size_t kMaxAnnotateImagesPerRequest = 16;
 
+// Song interactions: the seconds a stream must reach to count, and how long a counted stream of
+// a song keeps the same listener's next stream of it from counting.
+inline constexpr int64_t kCountedStreamSeconds = 30;
+inline constexpr int64_t kStreamRepeatWindowSeconds = 30 * 60;
+// How often a function or trigger retries a commit that met a concurrent change of what it read.
+inline constexpr int kMaxServiceCommitAttempts = 5;
+// The preview of a song: its first seconds, all a listener without support hears.
+inline constexpr int kPreviewSeconds = 20;
+
 }  // namespace lyravine::limits

@@ -1,6 +1,5 @@
 #include "http/file_routes.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +7,7 @@
 
 #include "core/value_codec.h"
 #include "files/byte_range.h"
+#include "files/download_address.h"
 #include "http/file_slice_body.h"
 #include "http/target.h"
 
@@ -17,7 +17,7 @@ namespace {
 using boost::beast::http::field;
 using boost::beast::http::verb;
 
-constexpr std::string_view kObjectsPrefix = "/files/v1/o/";
+constexpr std::string_view kObjectsPrefix = files::kObjectsRoute;
 constexpr std::string_view kUploadsPath = "/files/v1/uploads";
 constexpr std::string_view kUploadsPrefix = "/files/v1/uploads/";
 constexpr std::string_view kDownloadUrlPath = "/files/v1/downloadUrl";
@@ -78,22 +78,6 @@ nlohmann::json ProgressJson(const files::UploadProgress& progress) {
                         {"size", progress.size},
                         {"received", progress.received},
                         {"done", progress.object.has_value()}};
-}
-
-// "%XX"-escapes every byte but the unreserved ones, "/" included, so that an object path is
-// one segment of a download address.
-std::string PercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(c);
-    } else {
-      out += {'%', kHex[byte >> 4], kHex[byte & 0xf]};
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -158,6 +142,7 @@ ApiResponse FileRoutes::Download(const ApiRequest& request, const std::string& p
   if (!range.ok()) {
     ApiResponse refusal = ErrorResponse(range.status());
     refusal.status = 416;
+    refusal.headers.emplace_back("Accept-Ranges", "bytes");
     refusal.headers.emplace_back("Content-Range", "bytes */" + std::to_string(info.size));
     return refusal;
   }
@@ -259,7 +244,7 @@ std::string FileRoutes::AddressOf(const ApiRequest& request, const files::Object
     const std::string_view host = request.Header(field::host);
     base = "http://" + std::string(host.empty() ? "127.0.0.1" : host);
   }
-  return base + std::string(kObjectsPrefix) + PercentEncode(info.path) + "?token=" + info.token;
+  return files::DownloadAddress(base, info);
 }
 
 }  // namespace lyravine::http

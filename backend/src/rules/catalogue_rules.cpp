@@ -369,6 +369,10 @@ void AddCatalogueRules(RuleTable& table) {
              .create = CallerIs("uid"),
              .update = CallerIs("uid"),
              .remove = CallerIs("uid")});
+  // The interaction tracker's marks that keep a user's repeated interactions with a song from
+  // counting twice, and its weekly counts per song: service records no client reads or writes.
+  table.Add({.pattern = "interactionMarks/{uid}/songs/{songId}"});
+  table.Add({.pattern = "chartWeeks/{week}/songs/{songId}"});
   // Weekly charts, their index and the artist charts: published by the backend, read by all.
   table.Add({.pattern = "charts/weekly/{week}/{chartId}", .read = Anyone()});
   table.Add({.pattern = "artistCharts/weekly/{week}/{chartId}", .read = Anyone()});

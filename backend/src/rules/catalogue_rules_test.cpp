@@ -233,6 +233,37 @@ TEST(CatalogueRulesTest, AllowsExactlyTheCatalogueFlows) {
   });
 }
 
+TEST(CatalogueRulesTest, KeepsCountersAndTrackingRecordsForTheService) {
+  RuleCaseRunner runner(R"({
+    "users/ava": {"isArtist": true, "libraryID": "lib-ava"},
+    "libraries/lib-ava": {"songs": [], "owner": "ava"},
+    "songs/s1": {"songID": "s1", "artistID": "ava", "streams": 7,
+                 "chartMetrics": {"week": "2026-W51", "weeklyScore": 1}},
+    "users/ava/songs/s1": {"songID": "s1", "artistID": "ava", "streams": 7},
+    "interactionMarks/ava/songs/s1": {"saveWeek": "2026-W51"},
+    "chartWeeks/2026-W51/songs/s1": {"songId": "s1", "weeklyScore": 1}
+  })");
+  runner.ExpectAll({
+      {"ava", Change("songs/s1", R"({"streams": 8})"), kDenied, "the artist's own song"},
+      {"ava", Change("songs/s1", R"({"chartMetrics.weeklyScore": 99})"), kDenied},
+      {"ava", Change("songs/s1", R"({"chartMetrics": {}})"), kDenied},
+      {"ava", Change("users/ava/songs/s1", R"({"streams": 8})"), kDenied},
+      {"ava", Get("libraries/lib-ava"), kAllowed, "the library the trigger made"},
+      {"ava", AddToList("libraries/lib-ava", "songs", R"(["s1"])"), kAllowed},
+      {"ava", Get("interactionMarks/ava/songs/s1"), kDenied, "even the user it marks"},
+      {"ava", List("interactionMarks/ava/songs"), kDenied},
+      {"ava", Create("interactionMarks/ava/songs/s2", "{}"), kDenied},
+      {"ava", Change("interactionMarks/ava/songs/s1", R"({"saveWeek": ""})"), kDenied},
+      {"ava", Remove("interactionMarks/ava/songs/s1"), kDenied},
+      {"", Get("chartWeeks/2026-W51/songs/s1"), kDenied},
+      {"ava", Get("chartWeeks/2026-W51/songs/s1"), kDenied, "even the song's artist"},
+      {"ava", List("chartWeeks/2026-W51/songs"), kDenied},
+      {"ava", Change("chartWeeks/2026-W51/songs/s1", R"({"weeklyScore": 99})"), kDenied},
+      {"ava", Create("chartWeeks/2026-W51/songs/s2", "{}"), kDenied},
+      {"ava", Remove("chartWeeks/2026-W51/songs/s1"), kDenied},
+  });
+}
+
 TEST(CatalogueRulesTest, AllowsExactlyThePlaylistAndLibraryFlows) {
   RuleCaseRunner runner(kSeed);
   runner.ExpectAll({

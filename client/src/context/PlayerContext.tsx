@@ -1,6 +1,76 @@
-import type { ReactNode } from "react";
+import {
+  createContext,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from "react";
 
-/** Will hold the page's one player; for now it only passes its children through. */
+import { auth } from "../backend";
+import { AudioPlayerService, type PlayerState } from "../player/AudioPlayerService";
+import { isFanOf } from "../player/fanStatus";
+import { listenForPlayerKeys } from "../player/keys";
+import type { PlayerItem } from "../player/types";
+import { trackStream } from "../services/interactions";
+
+export interface PlayerActions {
+  /** Starts the item with the list it was chosen from; the caller need not wait. */
+  playSong(item: PlayerItem, queue?: readonly PlayerItem[]): void;
+  togglePlay(): void;
+  skipNext(): void;
+  skipPrevious(): void;
+  seekTo(seconds: number): void;
+}
+
+export type Player = PlayerState & PlayerActions;
+
+const PlayerContext = createContext<AudioPlayerService | null>(null);
+
+function createPlayer(): AudioPlayerService {
+  return new AudioPlayerService({
+    signedInUid: () => auth.currentUser?.uid ?? null,
+    isFanOf,
+    reportStream: (item, seconds) => void trackStream(item, seconds),
+    createAudio: (src) => new Audio(src),
+  });
+}
+
+/** Holds the page's one player and its keyboard shortcuts for the life of the page. */
 export function PlayerProvider({ children }: { children: ReactNode }) {
-  return children;
+  const [player] = useState(createPlayer);
+
+  useEffect(() => listenForPlayerKeys(window, player), [player]);
+
+  return <PlayerContext.Provider value={player}>{children}</PlayerContext.Provider>;
+}
+
+function usePlayerService(): AudioPlayerService {
+  const player = useContext(PlayerContext);
+  if (!player) throw new Error("the player hooks need a PlayerProvider above them");
+  return player;
+}
+
+function actionsOf(player: AudioPlayerService): PlayerActions {
+  return {
+    playSong: (item, queue) => void player.playSong(item, queue),
+    togglePlay: player.togglePlay,
+    skipNext: player.skipNext,
+    skipPrevious: player.skipPrevious,
+    seekTo: player.seekTo,
+  };
+}
+
+/** The player's state and operations; the caller re-renders on every change of state. */
+export function usePlayer(): Player {
+  const player = usePlayerService();
+  const state = useSyncExternalStore(player.subscribe, player.getState);
+  return { ...state, ...actionsOf(player) };
+}
+
+/** Only the operations, for views that start songs: they do not re-render as a song plays. */
+export function usePlayerActions(): PlayerActions {
+  const player = usePlayerService();
+  return useMemo(() => actionsOf(player), [player]);
 }

@@ -13,9 +13,10 @@ export function Sidebar({ collapsed }: { collapsed: boolean }) {
   const navigate = useNavigate();
 
   async function logout() {
+    // Leave the guarded view before the session ends, so its guard never redirects on its own.
+    navigate("/explore");
     try {
       await signOut(auth);
-      navigate("/explore");
     } catch (error) {
       console.error("Fehler beim Ausloggen:", error);
       alert("Fehler beim Ausloggen.");

@@ -130,7 +130,10 @@ describe("Register", () => {
     const email = await register({ name: "Ann LEE" });
     expect(await screen.findByText("profile view")).toBeTruthy();
     const uid = currentUid();
+    // The service gives every new user record its library shortly after it is written.
+    await vi.waitFor(async () => expect((await readBack("users", uid))?.libraryID).toBeTruthy());
     expect(await readBack("users", uid)).toEqual({
+      libraryID: expect.any(String),
       uid,
       email,
       name: "Ann LEE",

@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import { auth } from "../backend";
 import { AuthProvider } from "../context/AuthContext";
+import { PlayerProvider } from "../context/PlayerContext";
 import { AppRoutes } from "./AppRoutes";
 
 function Location() {
@@ -15,10 +16,12 @@ function Location() {
 function renderAt(path: string) {
   render(
     <AuthProvider>
-      <MemoryRouter initialEntries={[path]}>
-        <AppRoutes />
-        <Location />
-      </MemoryRouter>
+      <PlayerProvider>
+        <MemoryRouter initialEntries={[path]}>
+          <AppRoutes />
+          <Location />
+        </MemoryRouter>
+      </PlayerProvider>
     </AuthProvider>,
   );
 }

@@ -11,6 +11,10 @@ const Feed = lazy(() => import("../pages/Feed"));
 const WelcomeArtist = lazy(() => import("../pages/WelcomeArtist"));
 const Dashboard = lazy(() => import("../pages/Dashboard"));
 const TopSongs = lazy(() => import("../pages/TopSongs"));
+const Song = lazy(() => import("../pages/Song"));
+const SingleAlbum = lazy(() => import("../pages/SingleAlbum"));
+const UploadWrapper = lazy(() => import("../pages/upload/UploadWrapper"));
+const UploadNextSongWrapper = lazy(() => import("../pages/upload/UploadNextSongWrapper"));
 
 export function AppRoutes() {
   return (
@@ -41,6 +45,24 @@ export function AppRoutes() {
             element={
               <RequireAuth>
                 <TopSongs />
+              </RequireAuth>
+            }
+          />
+          <Route path="/song/:songId" element={<Song />} />
+          <Route path="/album/:albumId" element={<SingleAlbum />} />
+          <Route
+            path="/upload"
+            element={
+              <RequireAuth>
+                <UploadWrapper />
+              </RequireAuth>
+            }
+          />
+          <Route
+            path="/upload-album/:albumID/add-song"
+            element={
+              <RequireAuth>
+                <UploadNextSongWrapper />
               </RequireAuth>
             }
           />

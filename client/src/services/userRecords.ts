@@ -75,26 +75,5 @@ export interface SelfSupportRecord {
   became_fan_at: Timestamp;
 }
 
-/** The catalogue's genres, always offered in this order. */
-export const kGenres = [
-  "Acoustic",
-  "Alternative",
-  "Blues",
-  "Classical",
-  "Country",
-  "Dance",
-  "DnB",
-  "Funk",
-  "Electronic",
-  "Hip-Hop",
-  "House",
-  "Indie",
-  "Jazz",
-  "Lounge",
-  "Metal",
-  "Pop",
-  "R&B",
-  "Reggae",
-  "Rock",
-  "Soul",
-] as const;
+/** The genre list lives with the catalogue records; registration imports it from here. */
+export { kGenres } from "../records/genres";

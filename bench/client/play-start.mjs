@@ -1,0 +1,212 @@
+// Starting a song: the time from a click on a song row (which calls the player's `playSong`) to
+// the first `playing` event of its audio, for a song served by the platform service, median of
+// 20 runs, against a plain audio element playing the same file from the same service in the
+// same page. The difference is the player's own work: the fan-status read and the start.
+//
+// Usage: node bench/client/play-start.mjs BUILD_DIR   (BUILD_DIR holds bin/lyravine-server)
+/* global window, document, HTMLMediaElement, Audio -- used by the functions run in the page */
+import { Buffer } from "node:buffer";
+import { execFileSync, spawn } from "node:child_process";
+import { createHash, randomBytes } from "node:crypto";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+const kRuns = 20;
+const kSongSeconds = 30;
+const kSampleRate = 44100;
+const kGatePassword = "bench-gate";
+const kChromiumArgs = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+  "--autoplay-policy=no-user-gesture-required",
+];
+
+const buildDir = process.argv[2] ?? "build";
+const server = join(buildDir, "bin", "lyravine-server");
+const repoRoot = new URL("../../", import.meta.url).pathname;
+
+function operator(dataDir, args) {
+  return execFileSync(server, [...args, "--data", dataDir], { encoding: "utf8" });
+}
+
+// A client that calls the service at its own origin, with a gate password of our own.
+function buildClient(outDir) {
+  const salt = randomBytes(16).toString("hex");
+  const env = {
+    ...process.env,
+    VITE_SERVICE_URL: "",
+    VITE_GATE_PASSWORD_SALT: salt,
+    VITE_GATE_PASSWORD_SHA256: createHash("sha256")
+      .update(salt + kGatePassword)
+      .digest("hex"),
+  };
+  execFileSync(
+    "npm",
+    ["run", "build", "--workspace", "client", "--", "--outDir", outDir, "--emptyOutDir"],
+    { cwd: repoRoot, env, stdio: "ignore" },
+  );
+}
+
+function toneWav(seconds) {
+  const samples = seconds * kSampleRate;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write("RIFF", 0, "ascii");
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write("WAVEfmt ", 8, "ascii");
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(1, 22);
+  wav.writeUInt32LE(kSampleRate, 24);
+  wav.writeUInt32LE(kSampleRate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write("data", 36, "ascii");
+  wav.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i++) {
+    wav.writeInt16LE(Math.round(3000 * Math.sin((2 * Math.PI * 440 * i) / kSampleRate)), 44 + i * 2);
+  }
+  return wav;
+}
+
+// The demo data, one song of the first demo artist and an album that lists it.
+function seed(work, dataDir) {
+  const lines = operator(dataDir, ["seed", "--demo"])
+    .split("\n")
+    .filter((line) => line.trim() !== "")
+    .map((line) => JSON.parse(line));
+  const artist = lines.find((line) => line.account === "artist");
+  const wavPath = join(work, "song.wav");
+  writeFileSync(wavPath, toneWav(kSongSeconds));
+  const path = "songs/bench-song.m4a";
+  const { token } = JSON.parse(
+    operator(dataDir, ["files", "put", path, wavPath, "--content-type", "audio/wav"]),
+  );
+  // Relative, so the address holds whichever port the service gets.
+  const songURL = `/files/v1/o/${encodeURIComponent(path)}?token=${token}`;
+  const song = {
+    songID: "bench-song",
+    title: "Bench Song",
+    artist: "Bench Artist",
+    artistID: artist.uid,
+    album: "Bench",
+    songURL,
+    previewURL: "",
+    coverURL: "",
+  };
+  operator(dataDir, ["docs", "set", "songs/bench-song", JSON.stringify(song)]);
+  const album = { albumID: "bench-album", albumName: "Bench", owner: artist.uid, songs: ["bench-song"] };
+  operator(dataDir, ["docs", "set", `users/${artist.uid}/albums/bench-album`, JSON.stringify(album)]);
+  return { artist, songURL };
+}
+
+function startServer(appDir, dataDir) {
+  const child = spawn(server, ["serve", "--app", appDir, "--data", dataDir, "--listen", "127.0.0.1:0"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  return new Promise((resolve, reject) => {
+    let output = "";
+    const timer = setTimeout(() => reject(new Error("the server did not start")), 15000);
+    child.stdout.on("data", (chunk) => {
+      output += chunk.toString();
+      const port = /listening on \S+:(\d+)/.exec(output)?.[1];
+      if (port === undefined) return;
+      clearTimeout(timer);
+      resolve({ child, url: `http://127.0.0.1:${port}` });
+    });
+    child.once("exit", (code) => reject(new Error(`the server exited with ${code}`)));
+  });
+}
+
+// Notes when a click happens and when an audio element first plays after its `play()`.
+function watchPlayback() {
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function playAndWatch() {
+    this.addEventListener("playing", () => (window.benchPlayingAt = performance.now()), {
+      once: true,
+    });
+    return play.call(this);
+  };
+  document.addEventListener("click", () => (window.benchClickAt = performance.now()), true);
+}
+
+function median(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return (sorted[kRuns / 2 - 1] + sorted[kRuns / 2]) / 2;
+}
+
+async function playerStartMs(page, row) {
+  await page.evaluate(() => (window.benchPlayingAt = null));
+  await row.click();
+  await page.waitForFunction(() => window.benchPlayingAt !== null);
+  return page.evaluate(() => window.benchPlayingAt - window.benchClickAt);
+}
+
+function plainStartMs(page, songURL) {
+  return page.evaluate(
+    (url) =>
+      new Promise((done, fail) => {
+        const audio = new Audio(url);
+        const start = performance.now();
+        audio.addEventListener("playing", () => {
+          done(performance.now() - start);
+          audio.pause();
+          audio.removeAttribute("src");
+          audio.load();
+        });
+        audio.play().catch(fail);
+      }),
+    songURL,
+  );
+}
+
+async function main() {
+  const work = mkdtempSync(join(tmpdir(), "lyravine-play-start-"));
+  const dataDir = join(work, "data");
+  const appDir = join(work, "app");
+  let service;
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: kChromiumArgs });
+  try {
+    buildClient(appDir);
+    const { artist, songURL } = seed(work, dataDir);
+    service = await startServer(appDir, dataDir);
+    const page = await browser.newPage();
+    await page.addInitScript(watchPlayback);
+    await page.goto(`${service.url}/`);
+    await page.getByPlaceholder("Enter Password").fill(kGatePassword);
+    await page.getByRole("button", { name: "Unlock" }).click();
+    await page.getByPlaceholder("E-Mail").fill(artist.email);
+    await page.getByPlaceholder("Passwort").fill(artist.password);
+    await page.getByRole("button", { name: "Login" }).click();
+    await page.waitForURL((url) => url.hash === "#/feed");
+    await page.goto(`${service.url}/#/album/bench-album?uid=${artist.uid}`);
+    const row = page.locator("li", { hasText: "Bench Song" });
+
+    // One start of each first, so that neither pays for the first fetch of the file.
+    await playerStartMs(page, row);
+    await plainStartMs(page, songURL);
+    const player = [];
+    const plain = [];
+    for (let run = 0; run < kRuns; run++) {
+      player.push(await playerStartMs(page, row));
+      plain.push(await plainStartMs(page, songURL));
+    }
+    const playerMs = median(player);
+    const plainMs = median(plain);
+    console.log(
+      `playSong to playing: ${playerMs.toFixed(1)} ms | plain audio element: ` +
+        `${plainMs.toFixed(1)} ms | ratio ${(playerMs / plainMs).toFixed(3)}`,
+    );
+  } finally {
+    await browser.close();
+    service?.child.kill("SIGTERM");
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+await main();

@@ -1,0 +1,33 @@
+import type { Player } from "../../context/PlayerContext";
+
+/** Previous, play or pause (following the engine), next. */
+export function PlayerControls({ player }: { player: Player }) {
+  return (
+    <div className="player-controls">
+      <button
+        type="button"
+        className="player-icon-button"
+        aria-label="Previous"
+        onClick={player.skipPrevious}
+      >
+        ⏮
+      </button>
+      <button
+        type="button"
+        className="player-icon-button player-play"
+        aria-label={player.isPlaying ? "Pause" : "Play"}
+        onClick={player.togglePlay}
+      >
+        {player.isPlaying ? "⏸" : "▶"}
+      </button>
+      <button
+        type="button"
+        className="player-icon-button"
+        aria-label="Next"
+        onClick={player.skipNext}
+      >
+        ⏭
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,43 @@
+import { useState } from "react";
+
+import { useAuth } from "../../context/AuthContext";
+import type { PlayerItem } from "../../player/types";
+import { addSongToLibrary } from "./addSongToLibrary";
+
+/**
+ * The options control of every player view. "Add to Playlist" stays unavailable until the
+ * playlist chooser can be opened from here.
+ */
+export function PlayerOptions({ song }: { song: PlayerItem }) {
+  const { user } = useAuth();
+  const [open, setOpen] = useState(false);
+
+  const addToLibrary = () => {
+    setOpen(false);
+    if (user) void addSongToLibrary(song, user.uid);
+  };
+
+  return (
+    <div className="player-options">
+      <button
+        type="button"
+        className="player-icon-button"
+        aria-label="Options"
+        aria-expanded={open}
+        onClick={() => setOpen((value) => !value)}
+      >
+        ⋯
+      </button>
+      {open && (
+        <div className="player-options-menu" role="menu">
+          <button type="button" role="menuitem" onClick={addToLibrary}>
+            Add to Library
+          </button>
+          <button type="button" role="menuitem" disabled>
+            Add to Playlist
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

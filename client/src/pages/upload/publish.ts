@@ -1,0 +1,81 @@
+import type { AlbumRecord } from "../../records/album";
+import { albumCoverPath, addSongToAlbum, createAlbum, newAlbumRecord } from "../../services/albums";
+import { createSong, newSongRecord, songObjectPath } from "../../services/songs";
+import { createAudioPreview } from "../../utils/createAudioPreview";
+import { uploadResumable } from "../../utils/uploadResumable";
+import { creditsOf, type SongForm } from "./songForm";
+
+type Progress = (percent: number) => void;
+
+/**
+ * Publishes a single song: preview first, then the three uploads side by side, then both
+ * copies of the record. Answers the cover's address for the success dialog.
+ */
+export async function publishSong(
+  uid: string,
+  form: SongForm,
+  files: { audio: File; cover: File },
+  progress: { audio: Progress; cover: Progress },
+): Promise<string> {
+  const songID = crypto.randomUUID();
+  const preview = await createAudioPreview(files.audio);
+  const [songURL, previewURL, coverURL] = await Promise.all([
+    uploadResumable(files.audio, songObjectPath(songID, "audio"), progress.audio),
+    uploadResumable(preview, songObjectPath(songID, "preview")),
+    uploadResumable(files.cover, songObjectPath(songID, "cover"), progress.cover),
+  ]);
+  await createSong(
+    newSongRecord({
+      ...creditsOf(form),
+      album: form.album,
+      songID,
+      artistID: uid,
+      songURL,
+      previewURL,
+      coverURL,
+    }),
+  );
+  return coverURL;
+}
+
+/** Adds one song to an album: it takes the album's name and cover and has no cover object. */
+export async function publishAlbumSong(
+  uid: string,
+  album: AlbumRecord,
+  form: SongForm,
+  audio: File,
+  progress: Progress,
+): Promise<void> {
+  const songID = crypto.randomUUID();
+  const preview = await createAudioPreview(audio);
+  const [songURL, previewURL] = await Promise.all([
+    uploadResumable(audio, songObjectPath(songID, "audio"), progress),
+    uploadResumable(preview, songObjectPath(songID, "preview"), progress),
+  ]);
+  await createSong(
+    newSongRecord({
+      ...creditsOf(form),
+      album: album.albumName,
+      albumID: album.albumID,
+      songID,
+      artistID: uid,
+      songURL,
+      previewURL,
+      coverURL: album.coverURL,
+    }),
+  );
+  await addSongToAlbum(uid, album.albumID, songID);
+}
+
+/** Creates an empty album with its cover; answers its id. */
+export async function publishAlbum(
+  uid: string,
+  fields: { albumName: string; artist: string; genre: string },
+  cover: File,
+  progress: Progress,
+): Promise<string> {
+  const albumID = crypto.randomUUID();
+  const coverURL = await uploadResumable(cover, albumCoverPath(albumID), progress);
+  await createAlbum(newAlbumRecord({ ...fields, albumID, coverURL, owner: uid }));
+  return albumID;
+}

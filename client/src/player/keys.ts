@@ -1,0 +1,54 @@
+import { mustStop } from "./previewLimit";
+import type { PlayerState } from "./AudioPlayerService";
+
+export interface KeyControls {
+  getState(): PlayerState;
+  togglePlay(): void;
+  skipNext(): void;
+  skipPrevious(): void;
+}
+
+const kEditable =
+  '[contenteditable=""], [contenteditable="true"], [contenteditable="plaintext-only"]';
+
+/** Keys typed into a field, a check box, a slider, a list or editable content stay theirs. */
+export function ownsKeys(element: Element | null): boolean {
+  if (!element) return false;
+  if (["INPUT", "TEXTAREA", "SELECT"].includes(element.tagName)) return true;
+  if (element instanceof HTMLElement && element.isContentEditable) return true;
+  // Also asked of the markup, for engines that do not compute `isContentEditable`.
+  return element.closest(kEditable) !== null;
+}
+
+/** Space toggles, the arrows skip; answers whether the key was the player's. */
+export function handlePlayerKey(event: KeyboardEvent, controls: KeyControls): boolean {
+  if (ownsKeys(document.activeElement)) return false;
+  switch (event.code) {
+    case "Space": {
+      event.preventDefault();
+      const { currentSong, isFan, currentTime } = controls.getState();
+      if (currentSong && mustStop(currentTime, isFan)) return true;
+      controls.togglePlay();
+      return true;
+    }
+    case "ArrowRight":
+      event.preventDefault();
+      controls.skipNext();
+      return true;
+    case "ArrowLeft":
+      event.preventDefault();
+      controls.skipPrevious();
+      return true;
+    default:
+      return false;
+  }
+}
+
+/** One listener on the window for the page's life; answers the function that removes it. */
+export function listenForPlayerKeys(target: Window, controls: KeyControls): () => void {
+  const onKeyDown = (event: KeyboardEvent) => {
+    handlePlayerKey(event, controls);
+  };
+  target.addEventListener("keydown", onKeyDown);
+  return () => target.removeEventListener("keydown", onKeyDown);
+}

@@ -1,0 +1,4 @@
+/** `libraries/{libraryID}`: the ids a user saved, in the order of first saving. */
+export interface LibraryRecord {
+  songs: string[];
+}

@@ -1,0 +1,143 @@
+import { createUserWithEmailAndPassword, doc, getDoc, setDoc } from "@lyravine/sdk";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+
+import { recordCommits } from "../../test/commits";
+import { auth, db } from "../backend";
+import { deleteSaverRecord, writeSaverRecord } from "./backReferences";
+import { readFavourites, removeFavourite } from "./favourites";
+import {
+  addSongToPlaylist,
+  createPlaylist,
+  readOwnPlaylists,
+  readPlaylist,
+  readSharedPlaylists,
+} from "./playlists";
+import { createSong, newSongRecord } from "./songs";
+
+const kPassword = "playlist-pass";
+let artist = "";
+let listener = "";
+let songID = "";
+
+async function signUp(name: string): Promise<string> {
+  const email = `${name}-${crypto.randomUUID()}@t.lv`;
+  return (await createUserWithEmailAndPassword(auth, email, kPassword)).user.uid;
+}
+
+beforeAll(async () => {
+  artist = await signUp("artist");
+  songID = crypto.randomUUID();
+  await createSong(
+    newSongRecord({
+      songID,
+      artistID: artist,
+      artist: "Art",
+      title: "Tune",
+      album: "",
+      genre: "Soul",
+      featured: false,
+      featuredArtists: "",
+      writtenBy: "W",
+      producedBy: "P",
+      samplesUsed: false,
+      usedSamples: "",
+      copyrightsDeclared: false,
+      freeForAll: false,
+      explicit: false,
+      lyrics: null,
+      songURL: "u",
+      previewURL: "p",
+      coverURL: "c",
+    }),
+  );
+  // Everything below is the listener's own doing.
+  listener = await signUp("listener");
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+function playlistAddRecord() {
+  return getDoc(doc(db, "users", artist, "songs", songID, "playlists_from", listener));
+}
+
+describe("playlists", () => {
+  it.each([
+    [
+      "playlists-view",
+      (uid: string) => ({ owner: uid, isShared: false, isPublic: false }),
+      (uid: string) => ({ ownerUID: uid, members: [uid], isShared: false, isPublic: false }),
+    ],
+    [
+      "selector",
+      (uid: string) => ({ owner: uid, songs: [] }),
+      (uid: string) => ({ owner: uid, ownerUID: uid, members: [uid], isShared: false }),
+    ],
+  ] as const)("from the %s write the owner's copy first", async (origin, own, top) => {
+    const commits = recordCommits();
+    const id = await createPlaylist(listener, " Road trip ", origin);
+    expect(commits).toEqual([`set users/${listener}/playlists/${id}`, `set playlists/${id}`]);
+    const ownCopy = (await getDoc(doc(db, "users", listener, "playlists", id))).data();
+    const topCopy = (await getDoc(doc(db, "playlists", id))).data();
+    expect(ownCopy).toMatchObject({ id, name: " Road trip ", ...own(listener) });
+    expect(topCopy).toMatchObject({ id, name: " Road trip ", songs: [], ...top(listener) });
+    expect(ownCopy).not.toHaveProperty(origin === "selector" ? "isPublic" : "songs");
+  });
+
+  it("take a song once, and the adder's record lists every playlist once", async () => {
+    const first = await createPlaylist(listener, "One", "selector");
+    const second = await createPlaylist(listener, "Two", "selector");
+    const own = await readOwnPlaylists(listener);
+    const pick = (id: string) => {
+      const playlist = own.find((candidate) => candidate.id === id);
+      if (!playlist) throw new Error(`playlist ${id} not listed`);
+      return playlist;
+    };
+    const song = { id: songID, artistID: artist };
+    const commits = recordCommits();
+    await addSongToPlaylist(listener, pick(first), song);
+    expect(commits).toEqual([
+      `update users/${listener}/playlists/${first}`,
+      `update playlists/${first}`,
+      `set users/${artist}/songs/${songID}/playlists_from/${listener}`,
+    ]);
+    await addSongToPlaylist(listener, pick(first), song);
+    await addSongToPlaylist(listener, pick(second), song);
+    expect((await readPlaylist(first))?.songs).toEqual([songID]);
+    const ownFirst = (await readOwnPlaylists(listener)).find((p) => p.id === first);
+    expect(ownFirst?.songs).toEqual([songID]);
+    expect((await playlistAddRecord()).data()).toEqual({
+      uid: listener,
+      playlistID: [first, second],
+    });
+  });
+
+  it("shared with a member are listed for that member only once shared", async () => {
+    const id = await createPlaylist(listener, "Ours", "playlists-view");
+    expect((await readSharedPlaylists(listener)).map((p) => p.id)).not.toContain(id);
+    await setDoc(doc(db, "playlists", id), { isShared: true }, { merge: true });
+    expect((await readSharedPlaylists(listener)).map((p) => p.id)).toContain(id);
+  });
+});
+
+describe("saver records and favourites", () => {
+  it("a saver record can be written twice and removed by its user", async () => {
+    const song = { artistID: artist, songID };
+    const ref = doc(db, "users", artist, "songs", songID, "saved_by", listener);
+    await writeSaverRecord(song, listener);
+    await writeSaverRecord(song, listener);
+    expect((await getDoc(ref)).data()).toMatchObject({ uid: listener });
+    await deleteSaverRecord(song, listener);
+    expect((await getDoc(ref)).exists()).toBe(false);
+  });
+
+  it("favourites list in id order and removing one keeps the others", async () => {
+    for (const id of ["c-song", "a-song", "b-song"]) {
+      await setDoc(doc(db, "users", listener, "favorite_songs", id), {});
+    }
+    expect(await readFavourites(listener)).toEqual(["a-song", "b-song", "c-song"]);
+    await removeFavourite(listener, "b-song");
+    expect(await readFavourites(listener)).toEqual(["a-song", "c-song"]);
+  });
+});

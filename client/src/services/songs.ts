@@ -1,0 +1,124 @@
+import { doc, getDoc, serverTimestamp, setDoc, Timestamp, type DocumentData } from "@lyravine/sdk";
+
+import { db } from "../backend";
+import { flagField, numberField, stampField, textField } from "../records/fieldReaders";
+import type {
+  ChartMetrics,
+  NewSongRecord,
+  ReleaseMoment,
+  SongCredits,
+  SongItem,
+  SongObject,
+} from "../records/song";
+
+/** Everything an upload decides about a new song; the rest of the record follows from it. */
+export interface NewSongInput extends Omit<SongCredits, "lyrics"> {
+  songID: string;
+  artistID: string;
+  artist: string;
+  title: string;
+  album: string;
+  /** Album songs only. */
+  albumID?: string;
+  genre: string;
+  /** The lyrics text while the lyrics switch is on, else null. */
+  lyrics: string | null;
+  songURL: string;
+  previewURL: string;
+  coverURL: string;
+}
+
+function zeroChartMetrics(): ChartMetrics {
+  return {
+    weeklyScore: 0,
+    weeklyStreams: 0,
+    weeklySaves: 0,
+    weeklyPlaylistAdds: 0,
+    weeklyShares: 0,
+    weeklyByCountry: {},
+  };
+}
+
+/** Storage object of a song: audio is stored as .m4a whatever its real format. */
+export function songObjectPath(songID: string, object: SongObject): string {
+  switch (object) {
+    case "audio":
+      return `songs/${songID}.m4a`;
+    case "preview":
+      return `previews/${songID}.wav`;
+    case "cover":
+      return `covers/${songID}.jpg`;
+  }
+}
+
+/** The whole record an upload writes; lower-cased companions use the locale-free mapping. */
+export function newSongRecord(input: NewSongInput): NewSongRecord {
+  const { lyrics, albumID, ...fields } = input;
+  const record: NewSongRecord = {
+    ...fields,
+    title_lower: input.title.toLowerCase(),
+    artist_lower: input.artist.toLowerCase(),
+    genre_lower: input.genre.toLowerCase(),
+    isInAlbum: albumID !== undefined,
+    date_added: serverTimestamp(),
+    streams: 0,
+    chartMetrics: zeroChartMetrics(),
+  };
+  if (albumID !== undefined) record.albumID = albumID;
+  const trimmed = lyrics?.trim() ?? "";
+  if (trimmed !== "") record.lyrics = trimmed;
+  return record;
+}
+
+function releaseMomentOf(value: unknown): ReleaseMoment | undefined {
+  if (value instanceof Timestamp || typeof value === "string") return value;
+  return typeof value === "number" && Number.isFinite(value) ? value : undefined;
+}
+
+/** The song item views show and the player takes, from the top-level copy. */
+export function songItemOf(id: string, data: DocumentData): SongItem {
+  const item: SongItem = {
+    id,
+    songID: textField(data["songID"]) || id,
+    title: textField(data["title"]),
+    artist: textField(data["artist"]),
+    artistID: textField(data["artistID"]),
+    album: textField(data["album"]),
+    albumID: textField(data["albumID"]),
+    isInAlbum: flagField(data["isInAlbum"]),
+    genre: textField(data["genre"]),
+    songURL: textField(data["songURL"]),
+    previewURL: textField(data["previewURL"]),
+    coverURL: textField(data["coverURL"]),
+    date_added: stampField(data["date_added"]),
+    streams: numberField(data["streams"]),
+  };
+  if (typeof data["preRelease"] === "boolean") item.preRelease = data["preRelease"];
+  const finale = releaseMomentOf(data["finaleReleaseDate"]);
+  if (finale !== undefined) item.finaleReleaseDate = finale;
+  if (typeof data["isEarlyAccess"] === "boolean") item.isEarlyAccess = data["isEarlyAccess"];
+  const earlyAccess = stampField(data["earlyAccessDate"]);
+  if (earlyAccess) item.earlyAccessDate = earlyAccess;
+  const release = stampField(data["finalReleaseDate"]);
+  if (release) item.finalReleaseDate = release;
+  if (typeof data["duration"] === "number") item.duration = data["duration"];
+  return item;
+}
+
+/** Writes both copies whole: the top-level copy first, then the artist's. */
+export async function createSong(record: NewSongRecord): Promise<void> {
+  await setDoc(doc(db, "songs", record.songID), { ...record });
+  await setDoc(doc(db, "users", record.artistID, "songs", record.songID), { ...record });
+}
+
+/** One read of the top-level copy; null when the song no longer exists. */
+export async function readSong(songID: string): Promise<SongItem | null> {
+  const data = (await getDoc(doc(db, "songs", songID))).data();
+  return data ? songItemOf(songID, data) : null;
+}
+
+/** Resolves ids concurrently, keeping their order and skipping songs that no longer exist. */
+export async function readSongs(songIDs: readonly string[]): Promise<SongItem[]> {
+  const songs = await Promise.all(songIDs.map((id) => readSong(id)));
+  return songs.filter((song) => song !== null);
+}
