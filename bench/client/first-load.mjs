@@ -4,25 +4,17 @@
 // runs, against a one-line page served the same way in the same run.
 //
 // Usage: node bench/client/first-load.mjs BUILD_DIR   (after `npm run build --workspace client`)
-import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
-import { chromium } from "playwright-core";
+
+import { launchChromium, startServer } from "./browser.mjs";
 
 const kReplacedRaw = 3227483;
 const kReplacedCompressed = 744055;
 const kShellGoalCompressed = 150 * 1000;
 const kRuns = 20;
-const kChromiumArgs = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-];
 
 const buildDir = process.argv[2] ?? "build";
 const distDir = new URL("../../client/dist/", import.meta.url).pathname;
@@ -47,25 +39,6 @@ function report(name, value, unit, baseline, baselineName, goal) {
   );
 }
 
-function startServer(appDir, dataDir) {
-  const child = spawn(
-    join(buildDir, "bin", "lyravine-server"),
-    ["serve", "--app", appDir, "--data", dataDir, "--listen", "127.0.0.1:0"],
-    { stdio: ["ignore", "pipe", "ignore"] },
-  );
-  return new Promise((resolve, reject) => {
-    let output = "";
-    const timer = setTimeout(() => reject(new Error("the server did not start")), 15000);
-    child.stdout.on("data", (chunk) => {
-      output += chunk.toString();
-      const port = /listening on \S+:(\d+)/.exec(output)?.[1];
-      if (port === undefined) return;
-      clearTimeout(timer);
-      resolve({ child, url: `http://127.0.0.1:${port}/` });
-    });
-    child.once("exit", (code) => reject(new Error(`the server exited with ${code}`)));
-  });
-}
 
 async function medianLoadMs(browser, url, visible) {
   const times = [];
@@ -102,12 +75,13 @@ async function main() {
   const baselineDir = join(work, "baseline");
   mkdirSync(baselineDir);
   writeFileSync(join(baselineDir, "index.html"), "<!doctype html><p>Password protected</p>\n");
-  const app = await startServer(distDir, join(work, "data-app"));
-  const baseline = await startServer(baselineDir, join(work, "data-baseline"));
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: kChromiumArgs });
+  const server = join(buildDir, "bin", "lyravine-server");
+  const app = await startServer(server, distDir, join(work, "data-app"));
+  const baseline = await startServer(server, baselineDir, join(work, "data-baseline"));
+  const browser = await launchChromium();
   try {
-    const baselineMs = await medianLoadMs(browser, baseline.url, "Password protected");
-    const appMs = await medianLoadMs(browser, app.url, "Password protected");
+    const baselineMs = await medianLoadMs(browser, `${baseline.url}/`, "Password protected");
+    const appMs = await medianLoadMs(browser, `${app.url}/`, "Password protected");
     report("navigation to visible gate", appMs, "ms", baselineMs, "one-line page", null);
   } finally {
     await browser.close();

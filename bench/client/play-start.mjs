@@ -6,26 +6,18 @@
 // Usage: node bench/client/play-start.mjs BUILD_DIR   (BUILD_DIR holds bin/lyravine-server)
 /* global window, document, HTMLMediaElement, Audio -- used by the functions run in the page */
 import { Buffer } from "node:buffer";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { createHash, randomBytes } from "node:crypto";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium } from "playwright-core";
+
+import { launchChromium, startServer } from "./browser.mjs";
 
 const kRuns = 20;
 const kSongSeconds = 30;
 const kSampleRate = 44100;
 const kGatePassword = "bench-gate";
-const kChromiumArgs = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-  "--autoplay-policy=no-user-gesture-required",
-];
 
 const buildDir = process.argv[2] ?? "build";
 const server = join(buildDir, "bin", "lyravine-server");
@@ -105,23 +97,6 @@ function seed(work, dataDir) {
   return { artist, songURL };
 }
 
-function startServer(appDir, dataDir) {
-  const child = spawn(server, ["serve", "--app", appDir, "--data", dataDir, "--listen", "127.0.0.1:0"], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  return new Promise((resolve, reject) => {
-    let output = "";
-    const timer = setTimeout(() => reject(new Error("the server did not start")), 15000);
-    child.stdout.on("data", (chunk) => {
-      output += chunk.toString();
-      const port = /listening on \S+:(\d+)/.exec(output)?.[1];
-      if (port === undefined) return;
-      clearTimeout(timer);
-      resolve({ child, url: `http://127.0.0.1:${port}` });
-    });
-    child.once("exit", (code) => reject(new Error(`the server exited with ${code}`)));
-  });
-}
 
 // Notes when a click happens and when an audio element first plays after its `play()`.
 function watchPlayback() {
@@ -170,11 +145,11 @@ async function main() {
   const dataDir = join(work, "data");
   const appDir = join(work, "app");
   let service;
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: kChromiumArgs });
+  const browser = await launchChromium();
   try {
     buildClient(appDir);
     const { artist, songURL } = seed(work, dataDir);
-    service = await startServer(appDir, dataDir);
+    service = await startServer(server, appDir, dataDir);
     const page = await browser.newPage();
     await page.addInitScript(watchPlayback);
     await page.goto(`${service.url}/`);

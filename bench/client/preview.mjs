@@ -8,20 +8,13 @@
 import { fileURLToPath } from "node:url";
 
 import { build } from "esbuild";
-import { chromium } from "playwright-core";
+
+import { launchChromium } from "./browser.mjs";
 
 const kRuns = 7;
 const kSeconds = 300;
 const kSampleRate = 48000;
 const kChannels = 2;
-const kChromiumArgs = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-];
 
 const entry = fileURLToPath(new URL("../../client/src/utils/createAudioPreview.ts", import.meta.url));
 
@@ -97,7 +90,7 @@ function median(values) {
 
 async function main() {
   const script = await previewScript();
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: kChromiumArgs });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     await page.setContent("<!doctype html><title>preview bench</title>");

@@ -9,6 +9,7 @@ const kArtifactsDir = fileURLToPath(new URL("../artifacts/", import.meta.url));
 
 const kActionTimeoutMs = 10000;
 
+// Audio may start without a gesture: the player also starts songs from the end of the one before.
 const kChromiumArgs = [
   "--no-sandbox",
   "--disable-gpu",
@@ -16,6 +17,7 @@ const kChromiumArgs = [
   "--disable-component-update",
   "--disable-sync",
   "--no-first-run",
+  "--autoplay-policy=no-user-gesture-required",
 ];
 
 /** "gate.test.ts" and "locks again" → "gate-test-ts-locks-again". */

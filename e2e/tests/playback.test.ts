@@ -3,7 +3,8 @@ import { beforeAll, describe, expect } from "vitest";
 
 import { reachesRoute, routeUrl, signIn, site } from "../support/app";
 import { Publisher } from "../support/publishedSongs";
-import { interactionReports, moveSlider, playerBar, test } from "../support/player";
+import { test } from "../support/fixtures";
+import { interactionReports, moveSlider, playerBar } from "../support/player";
 import type { DemoAccount } from "../support/site";
 
 // Long enough to hear a song on past the 30-second stream window.

@@ -1,6 +1,15 @@
-import { PlayerManager } from "./player/PlayerManager";
+import { lazy, Suspense } from "react";
+
+// The player views load after the gate, in their own chunk.
+const PlayerManager = lazy(() =>
+  import("./player/PlayerManager").then(({ PlayerManager }) => ({ default: PlayerManager })),
+);
 
 /** Sits after the route switch on every route, so the player views outlive each navigation. */
 export function PlayerSlot() {
-  return <PlayerManager />;
+  return (
+    <Suspense fallback={null}>
+      <PlayerManager />
+    </Suspense>
+  );
 }

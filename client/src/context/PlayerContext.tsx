@@ -10,10 +10,8 @@ import {
 
 import { auth } from "../backend";
 import { AudioPlayerService, type PlayerState } from "../player/AudioPlayerService";
-import { isFanOf } from "../player/fanStatus";
 import { listenForPlayerKeys } from "../player/keys";
 import type { PlayerItem } from "../player/types";
-import { trackStream } from "../services/interactions";
 
 export interface PlayerActions {
   /** Starts the item with the list it was chosen from; the caller need not wait. */
@@ -28,11 +26,14 @@ export type Player = PlayerState & PlayerActions;
 
 const PlayerContext = createContext<AudioPlayerService | null>(null);
 
+// The fan-status read and the stream report load with the first song, not with the page, so
+// the first load before the gate stays small.
 function createPlayer(): AudioPlayerService {
   return new AudioPlayerService({
     signedInUid: () => auth.currentUser?.uid ?? null,
-    isFanOf,
-    reportStream: (item, seconds) => void trackStream(item, seconds),
+    isFanOf: async (uid, artistID) => (await import("../player/fanStatus")).isFanOf(uid, artistID),
+    reportStream: (item, seconds) =>
+      void import("../services/interactions").then(({ trackStream }) => trackStream(item, seconds)),
     createAudio: (src) => new Audio(src),
   });
 }

@@ -1,27 +1,21 @@
 import { kDefaultGenre } from "../../records/genres";
+import type { SongCredits } from "../../records/song";
 
 /** Audio files may be at most 20 MiB; a file of exactly that size is accepted. */
 export const kMaxAudioBytes = 20 * 1024 * 1024;
 
 export const kAudioTooLarge = "File must be under 20MB";
 
-/** The credits form shared by the single-song and the album-song upload. */
-export interface SongForm {
+/**
+ * The credits form shared by the single-song and the album-song upload: the record's credit
+ * fields, with the lyrics held as a switch and raw text until submit.
+ */
+export interface SongForm extends Omit<SongCredits, "lyrics"> {
   artist: string;
-  featured: boolean;
-  /** Text once typed into; an album song starts with an empty list. */
-  featuredArtists: string | string[];
   title: string;
   /** Single songs only: the optional album text. */
   album: string;
   genre: string;
-  writtenBy: string;
-  producedBy: string;
-  samplesUsed: boolean;
-  usedSamples: string;
-  copyrightsDeclared: boolean;
-  freeForAll: boolean;
-  explicit: boolean;
   lyricsOn: boolean;
   lyrics: string;
 }
