@@ -96,7 +96,7 @@ describe("Feed", () => {
     renderFeed();
     expect(await screen.findByText("Loading...")).toBeTruthy();
     await screen.findByText("Second");
-    expect(rowTexts()).toEqual(["SecondBen – Two+🗑", "FirstAnn – One+🗑"]);
+    expect(rowTexts()).toEqual(["SecondBen – Two+", "FirstAnn – One+"]);
   });
 
   it("never shows the followed users under Fan of, nor the user's own entry", async () => {
@@ -121,7 +121,7 @@ describe("Feed", () => {
     const row = (await screen.findByText("First")).closest("li") as HTMLElement;
     await userEvent.click(within(row).getByRole("button", { name: "Remove from Library" }));
     await vi.waitFor(() => expect(screen.queryByText("First")).toBeNull());
-    expect(rowTexts()).toEqual(["SecondBen – Two+🗑"]);
+    expect(rowTexts()).toEqual(["SecondBen – Two+"]);
     const library = await getDoc(doc(backend.db, "libraries", "lib-feed"));
     expect(library.data()?.["songs"]).toEqual(["s2", "deleted"]);
   });

@@ -9,6 +9,7 @@ import { libraryIdOf, readLibrary, removeFromLibrary } from "../services/librari
 import { readSongs } from "../services/songs";
 import type { UserRecord } from "../services/userRecords";
 import "./Feed.css";
+import { TrashIcon } from "../components/icons";
 
 export type FeedSegment = "library" | "following" | "fan_of";
 
@@ -89,7 +90,7 @@ function FeedSongRow({ song, onPlay, onRemove }: SongRowProps) {
           onRemove();
         }}
       >
-        🗑
+        <TrashIcon />
       </button>
     </li>
   );

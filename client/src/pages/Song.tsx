@@ -8,6 +8,7 @@ import { kPreviewLimitSeconds, mustStop } from "../player/previewLimit";
 import type { SongItem } from "../records/song";
 import { readSong } from "../services/songs";
 import "./Song.css";
+import { PauseIcon, PlayIcon } from "../components/icons";
 
 interface Loaded {
   song: SongItem;
@@ -124,7 +125,7 @@ function SongView({ song, isFan }: Loaded) {
           aria-label={isPlaying ? "Pause" : "Play"}
           onClick={toggle}
         >
-          {isPlaying ? "⏸" : "▶"}
+          {isPlaying ? <PauseIcon /> : <PlayIcon />}
         </button>
         <div className="song-page-progress" role="progressbar" aria-valuenow={Math.round(progress)}>
           <div className="song-page-progress-fill" style={{ width: `${progress}%` }} />

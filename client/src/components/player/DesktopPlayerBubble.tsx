@@ -9,6 +9,7 @@ import { PlayerOptions } from "./PlayerOptions";
 import { PlayerSlider } from "./PlayerSlider";
 import { timeText } from "./timeText";
 import { useDominantColour } from "./useDominantColour";
+import { CloseIcon } from "../icons";
 
 interface Point {
   x: number;
@@ -69,7 +70,7 @@ export function DesktopPlayerBubble({ player, song, onClose }: BubbleProps) {
     >
       <div className="player-bubble-top">
         <button type="button" className="player-icon-button" aria-label="Close" onClick={onClose}>
-          ✕
+          <CloseIcon />
         </button>
         <PlayerOptions song={song} />
       </div>

@@ -9,6 +9,7 @@ import { PlayerControls } from "./PlayerControls";
 import { PlayerOptions } from "./PlayerOptions";
 import { PlayerSlider } from "./PlayerSlider";
 import { timeText } from "./timeText";
+import { ChevronDownIcon } from "../icons";
 
 /** A downward swipe longer than this closes the sheet. */
 const kCloseSwipePixels = 120;
@@ -39,7 +40,7 @@ export function MobileFullPlayer({ player, song, onClose }: FullPlayerProps) {
     <div className="mobile-player" onTouchStart={onTouchStart} onTouchEnd={onTouchEnd}>
       <div className="mobile-player-top">
         <button type="button" className="player-icon-button" aria-label="Close" onClick={onClose}>
-          ⌄
+          <ChevronDownIcon />
         </button>
         <div className="mobile-player-handle" />
         <PlayerOptions song={song} />

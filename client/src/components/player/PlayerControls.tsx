@@ -1,4 +1,5 @@
 import type { Player } from "../../context/PlayerContext";
+import { NextIcon, PauseIcon, PlayIcon, PreviousIcon } from "../icons";
 
 /** Previous, play or pause (following the engine), next. */
 export function PlayerControls({ player }: { player: Player }) {
@@ -10,7 +11,7 @@ export function PlayerControls({ player }: { player: Player }) {
         aria-label="Previous"
         onClick={player.skipPrevious}
       >
-        ⏮
+        <PreviousIcon />
       </button>
       <button
         type="button"
@@ -18,7 +19,7 @@ export function PlayerControls({ player }: { player: Player }) {
         aria-label={player.isPlaying ? "Pause" : "Play"}
         onClick={player.togglePlay}
       >
-        {player.isPlaying ? "⏸" : "▶"}
+        {player.isPlaying ? <PauseIcon /> : <PlayIcon />}
       </button>
       <button
         type="button"
@@ -26,7 +27,7 @@ export function PlayerControls({ player }: { player: Player }) {
         aria-label="Next"
         onClick={player.skipNext}
       >
-        ⏭
+        <NextIcon />
       </button>
     </div>
   );

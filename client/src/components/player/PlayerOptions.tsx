@@ -3,6 +3,7 @@ import { useState } from "react";
 import { useAuth } from "../../context/AuthContext";
 import type { PlayerItem } from "../../player/types";
 import { addSongToLibrary } from "./addSongToLibrary";
+import { MoreIcon } from "../icons";
 
 /**
  * The options control of every player view. "Add to Playlist" stays unavailable until the
@@ -26,7 +27,7 @@ export function PlayerOptions({ song }: { song: PlayerItem }) {
         aria-expanded={open}
         onClick={() => setOpen((value) => !value)}
       >
-        ⋯
+        <MoreIcon />
       </button>
       {open && (
         <div className="player-options-menu" role="menu">
