@@ -1,28 +1,12 @@
 import { createUserWithEmailAndPassword, doc, getDoc, signOut, Timestamp } from "@lyravine/sdk";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
+import { recordCommits } from "../../test/commits";
 import { auth, db } from "../backend";
 import { follow, readUser, unfollow, userRecordOf } from "./users";
 
 let fan = "";
 let artist = "";
-
-/** The writes the page commits, in the order they leave it, as "set users/…" lines. */
-function recordCommits(): string[] {
-  const commits: string[] = [];
-  const original = globalThis.fetch;
-  vi.spyOn(globalThis, "fetch").mockImplementation((input, init) => {
-    if (String(input).endsWith("/v1/commit") && typeof init?.body === "string") {
-      const { writes } = JSON.parse(init.body) as { writes: Record<string, unknown>[] };
-      for (const write of writes) {
-        const op = ["set", "update", "delete"].find((key) => key in write) ?? "?";
-        commits.push(`${op} ${String(write[op])}`);
-      }
-    }
-    return original(input, init);
-  });
-  return commits;
-}
 
 async function exists(...path: string[]): Promise<boolean> {
   const [collection = "", ...rest] = path;
