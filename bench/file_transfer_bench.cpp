@@ -77,9 +77,10 @@ double CopyMiBPerSecond(const std::filesystem::path& source, const std::filesyst
   return Median(rates);
 }
 
-// The route of one object, its path being a single percent-encoded segment.
+// The route of one object, its path being a single percent-encoded segment: a storage path in
+// the account's own folder, since clients store objects only at the product's paths.
 std::string ObjectTarget(const BenchAccount& account, const std::string& name) {
-  return std::string(kObjectPrefix) + "bench%2F" + account.uid + "%2F" + name;
+  return std::string(kObjectPrefix) + "tourFlyers%2F" + account.uid + "%2F" + name;
 }
 
 // The request target of a download address "http://host/files/v1/o/...?token=...".
@@ -106,7 +107,7 @@ nlohmann::json SimpleUpload(BulkHttpClient& client, const BenchAccount& account,
 // Uploads `bytes` through an upload session in chunks of kChunkBytes; the stored object.
 nlohmann::json ResumableUpload(BulkHttpClient& client, const BenchAccount& account,
                                const std::string& name, const std::string& bytes) {
-  const nlohmann::json start = {{"path", "bench/" + account.uid + "/" + name},
+  const nlohmann::json start = {{"path", "tourFlyers/" + account.uid + "/" + name},
                                 {"contentType", kContentType},
                                 {"size", bytes.size()}};
   auto headers = account.Authorization();

@@ -12,6 +12,7 @@ namespace lyravine::bench {
 void RunCommitBenchmark();
 void RunPointReadBenchmark();
 void RunFanoutBenchmark();
+void RunCommitStallBenchmark();
 void RunFileTransferBenchmark();
 void RunSignInBenchmark();
 void RunRulesOverheadBenchmark();
@@ -30,6 +31,7 @@ int main() {
     RunCommitBenchmark();
     RunPointReadBenchmark();
     RunFanoutBenchmark();
+    RunCommitStallBenchmark();
     RunFileTransferBenchmark();
     RunSignInBenchmark();
     RunRulesOverheadBenchmark();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server_fixture.h"
+#include "two_accounts_fixture.h"
 #include "ws_client.h"
 
 namespace lyravine::testing {
@@ -13,49 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-class AccessRulesHttpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    server_ = std::make_unique<ServerProcess>(kServerBinary, data_.path());
-    client_ = std::make_unique<HttpClient>(server_->port());
-    ann_ = SignUp("ann@x.io");
-    bob_ = SignUp("bob@x.io");
-  }
-
-  struct Session {
-    std::string uid;
-    std::string token;
-  };
-
-  Session SignUp(const std::string& email) {
-    HttpResponse response =
-        client_->Post("/auth/v1/signUp", json{{"email", email}, {"password", "secret1"}}.dump());
-    EXPECT_EQ(response.status, 200) << response.body;
-    const json session = response.Json();
-    return {session["user"]["uid"], session["idToken"]};
-  }
-
-  static std::map<std::string, std::string> As(const Session& session) {
-    return {{"Authorization", "Bearer " + session.token}};
-  }
-
-  // A notification from `sender` to `recipient`, as the send step writes it.
-  json Notification(const Session& sender, const Session& recipient, const std::string& id) {
-    return json{
-        {"set", "users/" + recipient.uid + "/notifications/1/1/" + id},
-        {"fields", {{"id", id}, {"senderUID", sender.uid}, {"tag", 1}, {"hasSeen", false}}}};
-  }
-
-  HttpResponse Commit(const json& writes, const std::map<std::string, std::string>& headers) {
-    return client_->Post("/v1/commit", json{{"writes", writes}}.dump(), headers);
-  }
-
-  TempDir data_;
-  std::unique_ptr<ServerProcess> server_;
-  std::unique_ptr<HttpClient> client_;
-  Session ann_;
-  Session bob_;
-};
+class AccessRulesHttpTest : public TwoAccountsTest {};
 
 TEST_F(AccessRulesHttpTest, RequestsActForTheTokensUser) {
   const std::string path = "/v1/documents/users/" + ann_.uid + "/notifications/1/1/n1";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -12,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kWavHeaderBytes = 44;
-constexpr std::size_t kBytesPerSecond = 22050 * 2;  // 22,050 Hz, 16-bit mono
+constexpr std::size_t kBytesPerSecond = std::size_t{22050} * 2;  // 22,050 Hz, 16-bit mono
 
 // Every field a published song carries; `albumID` belongs to album songs and `lyrics` to songs
 // with lyrics.
@@ -95,6 +96,9 @@ class DemoCatalogueTest : public ::testing::Test {
 
 TEST_F(DemoCatalogueTest, SongsAlbumsAndFilesArePublishedLikeUploads) {
   const json songs = Read("songs")["documents"];
+  // Full audio opens only for those who may hear it, its artist among them.
+  std::map<std::string, std::map<std::string, std::string>> artist_auth;
+  for (const json& account : accounts_) artist_auth[account["uid"]] = SignIn(account);
   ASSERT_GE(songs.size(), 12u);
   std::map<std::string, json> by_id;
   std::set<std::string> artists;
@@ -126,7 +130,8 @@ TEST_F(DemoCatalogueTest, SongsAlbumsAndFilesArePublishedLikeUploads) {
     EXPECT_EQ(Read("users/" + fields["artistID"].get<std::string>() + "/songs/" + id)["fields"],
               fields);
 
-    HttpResponse audio = client_->Get(TargetOf(fields["songURL"], "songs/" + id + ".m4a"));
+    HttpResponse audio = client_->Get(TargetOf(fields["songURL"], "songs/" + id + ".m4a"),
+                                      artist_auth[fields["artistID"]]);
     ASSERT_EQ(audio.status, 200);
     EXPECT_TRUE(audio.body.starts_with("RIFF"));
     const std::size_t seconds = (audio.body.size() - kWavHeaderBytes) / kBytesPerSecond;
@@ -184,7 +189,11 @@ TEST_F(DemoCatalogueTest, AudioAnswersRangesForSeeking) {
   const json song = Read("songs")["documents"][0]["fields"];
   const std::string target =
       TargetOf(song["songURL"], "songs/" + song["songID"].get<std::string>() + ".m4a");
-  const HttpResponse whole = client_->Get(target);
+  std::map<std::string, std::string> artist;
+  for (const json& account : accounts_) {
+    if (account["uid"] == song["artistID"]) artist = SignIn(account);
+  }
+  const HttpResponse whole = client_->Get(target, artist);
   ASSERT_EQ(whole.status, 200);
   EXPECT_EQ(whole.Header("accept-ranges"), "bytes");
   const std::string size = std::to_string(whole.body.size());
@@ -206,7 +215,9 @@ TEST_F(DemoCatalogueTest, AudioAnswersRangesForSeeking) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
-    const HttpResponse part = client_->Get(target, {{"Range", c.range}});
+    std::map<std::string, std::string> headers = artist;
+    headers["Range"] = c.range;
+    const HttpResponse part = client_->Get(target, headers);
     EXPECT_EQ(part.status, c.status);
     EXPECT_EQ(part.Header("content-range"), c.content_range);
     EXPECT_EQ(part.Header("accept-ranges"), "bytes");
@@ -235,8 +246,8 @@ TEST_F(DemoCatalogueTest, EveryoneHasALibraryAndTheListenerIsAFan) {
     const json fan_of = Read("users/" + uid + "/fan_of", auth)["documents"];
     ASSERT_EQ(fan_of.size(), 1u);
     EXPECT_EQ(fan_of[0]["fields"]["tier"], "fan");
-    const std::string artist =
-        fan_of[0]["path"].get<std::string>().substr(("users/" + uid + "/fan_of/").size());
+    const auto fan_of_path = fan_of[0]["path"].get<std::string>();
+    const std::string artist = fan_of_path.substr(fan_of_path.rfind('/') + 1);
     EXPECT_TRUE(Read("users/" + artist + "/fans/" + uid, auth)["exists"]);
 
     // A fan hears the artist's songs in full, so their streams count; the other artist's do not.

@@ -72,7 +72,7 @@ class FilesTest : public ::testing::Test {
 
 TEST_F(FilesTest, UploadDownloadRangesAndTokens) {
   const std::string token = SignUp("ann@x.io");
-  const std::string path = "songs/" + uids_["ann@x.io"] + "/abc/audio.mp3";
+  const std::string path = "beats/abc.mp3";
   std::string bytes;
   for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7));
   HttpResponse uploaded = Upload(token, path, bytes);
@@ -117,15 +117,15 @@ TEST_F(FilesTest, UploadDownloadRangesAndTokens) {
 TEST_F(FilesTest, OnlyTheUploaderOverwritesOrDeletes) {
   const std::string ann = SignUp("ann@x.io");
   const std::string bob = SignUp("bob@x.io");
-  EXPECT_EQ(Upload("", "shared/a.txt", "x").status, 401);
-  ASSERT_EQ(Upload(ann, "shared/a.txt", "ann").status, 200);
-  EXPECT_EQ(Upload(bob, "shared/a.txt", "bob").status, 403);
+  EXPECT_EQ(Upload("", "merchImages/a", "x").status, 401);
+  ASSERT_EQ(Upload(ann, "merchImages/a", "ann").status, 200);
+  EXPECT_EQ(Upload(bob, "merchImages/a", "bob").status, 403);
   EXPECT_EQ(Upload(bob, "profileImages/" + uids_["ann@x.io"] + ".jpg", "x").status, 403);
   EXPECT_EQ(Upload(bob, "profileImages/" + uids_["bob@x.io"] + ".jpg", "x").status, 200);
   EXPECT_EQ(
-      client_->Post("/files/v1/delete", json{{"path", "shared/a.txt"}}.dump(), Auth(bob)).status,
+      client_->Post("/files/v1/delete", json{{"path", "merchImages/a"}}.dump(), Auth(bob)).status,
       403);
-  const json object = Upload(ann, "shared/a.txt", "ann again").Json();
+  const json object = Upload(ann, "merchImages/a", "ann again").Json();
   HttpResponse deleted =
       client_->Post("/files/v1/delete", json{{"url", object["downloadUrl"]}}.dump(), Auth(ann));
   EXPECT_EQ(deleted.status, 200) << deleted.body;
@@ -135,11 +135,12 @@ TEST_F(FilesTest, OnlyTheUploaderOverwritesOrDeletes) {
 TEST_F(FilesTest, TooLargeLeavesNothing) {
   const std::string token = SignUp("ann@x.io");
   const std::string big(kMaxUploadMib * 1024 * 1024 + 1, 'x');
-  HttpResponse refused = Upload(token, "big/one.bin", big);
+  HttpResponse refused = Upload(token, "beats/one.mp3", big);
   EXPECT_EQ(refused.status, 413);
   EXPECT_EQ(refused.Json()["code"], "resource-exhausted");
-  HttpResponse session = client_->Post(
-      "/files/v1/uploads", json{{"path", "big/two.bin"}, {"size", big.size()}}.dump(), Auth(token));
+  HttpResponse session =
+      client_->Post("/files/v1/uploads",
+                    json{{"path", "beats/two.mp3"}, {"size", big.size()}}.dump(), Auth(token));
   EXPECT_EQ(session.status, 413);
   EXPECT_EQ(FilesUnder(data_.path() / "objects"), 0u);
 }
@@ -163,7 +164,8 @@ TEST_F(FilesTest, ResumableUploadResumesAfterADroppedConnection) {
   for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   HttpResponse started = client_->Post(
       "/files/v1/uploads",
-      json{{"path", "mixes/long.wav"}, {"contentType", "audio/wav"}, {"size", bytes.size()}}.dump(),
+      json{{"path", "previews/long.wav"}, {"contentType", "audio/wav"}, {"size", bytes.size()}}
+          .dump(),
       Auth(token));
   ASSERT_EQ(started.status, 200) << started.body;
   const std::string session = "/files/v1/uploads/" + started.Json()["uploadId"].get<std::string>();
@@ -190,7 +192,7 @@ TEST_F(FilesTest, KilledDuringUploadsKeepsMetadataAndBytesInAgreement) {
     HttpClient client(port);
     for (int i = 0; i < 200; ++i) {
       try {
-        client.Post("/files/v1/o/crash%2F" + std::to_string(i % 10),
+        client.Post("/files/v1/o/merchImages%2Fcrash" + std::to_string(i % 10),
                     std::string(50000 + i, static_cast<char>('a' + i % 26)),
                     {{"Authorization", "Bearer " + token}});
       } catch (const std::exception&) {
@@ -207,7 +209,7 @@ TEST_F(FilesTest, KilledDuringUploadsKeepsMetadataAndBytesInAgreement) {
   ASSERT_EQ(RunToExit(kServerBinary, {"files", "ls", "--data", data_.path().string()}), 0);
   Start();
   for (int i = 0; i < 10; ++i) {
-    const std::string path = "crash/" + std::to_string(i);
+    const std::string path = "merchImages/crash" + std::to_string(i);
     HttpResponse address = client_->Post("/files/v1/downloadUrl", json{{"path", path}}.dump(),
                                          {{"Authorization", "Bearer " + token}});
     if (address.status == 404) continue;

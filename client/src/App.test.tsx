@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 
 import App from "./App";
@@ -24,7 +24,8 @@ describe("App", () => {
     for (const [key, value] of Object.entries(stored)) sessionStorage.setItem(key, value);
     renderApp();
     expect(await screen.findByRole("heading", { name: "Password protected" })).toBeTruthy();
-    expect(sessionStorage.getItem("access_granted")).toBeNull();
+    // The keys are cleared by an effect after the gate renders.
+    await waitFor(() => expect(sessionStorage.getItem("access_granted")).toBeNull());
     expect(sessionStorage.getItem("access_expires")).toBeNull();
   });
 

@@ -17,7 +17,9 @@ let longToneID: string;
 
 beforeAll(async () => {
   const artist = await Publisher.signIn(site.artist);
-  longToneID = await artist.song("Long Tone", 45);
+  // Its preview runs past the limit, so that a listener who is no fan meets the player's own
+  // stop at 0:20: the service opens the full recording to supporters only.
+  longToneID = await artist.song("Long Tone", 45, 30);
   const secondTone = await artist.song("Second Tone", 45, 20);
   const albumID = await artist.album("Tone Album", [longToneID, secondTone]);
   albumRoute = `/album/${albumID}?uid=${site.artist.uid}`;

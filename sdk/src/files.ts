@@ -80,6 +80,17 @@ function isAddress(text: string): boolean {
   return /^https?:\/\//i.test(text);
 }
 
+/** Whether `text` is a download address made by this service: "…/files/v1/o/<path>?token=…". */
+export function isDownloadURL(text: string): boolean {
+  if (!isAddress(text)) return false;
+  try {
+    const url = new URL(text);
+    return url.pathname.startsWith(kObjectsRoute) && Boolean(url.searchParams.get("token"));
+  } catch {
+    return false;
+  }
+}
+
 /** The object path named by a download address of this service. */
 function pathOfAddress(address: string): string {
   const url = new URL(address);
@@ -117,6 +128,19 @@ export async function getDownloadURL(reference: StorageReference): Promise<strin
   return url;
 }
 
+/**
+ * A short-lived address of the object for the signed-in user, for elements that cannot send
+ * credentials (`<audio>`, `<img>`): full songs and Inner Circle media open only through such an
+ * address (or with the user's token). The service checks on every request that the user may
+ * still read the object; the address stops working after an hour.
+ */
+export async function getGrantedURL(reference: StorageReference): Promise<string> {
+  const { url } = (await reference.storage.app.request("POST", "/files/v1/grantUrl", {
+    path: reference.fullPath,
+  })) as { url: string };
+  return url;
+}
+
 /** Deletes the object; only its uploader (or the owner of its folder) may. */
 export async function deleteObject(reference: StorageReference): Promise<void> {
   await reference.storage.app.request("POST", "/files/v1/delete", { path: reference.fullPath });
@@ -129,11 +153,15 @@ export async function getBytes(
 ): Promise<ArrayBuffer> {
   if (maxDownloadSizeBytes !== undefined && maxDownloadSizeBytes <= 0) return new ArrayBuffer(0);
   const url = await getDownloadURL(reference);
-  const headers: Record<string, string> =
-    maxDownloadSizeBytes === undefined ? {} : { Range: `bytes=0-${maxDownloadSizeBytes - 1}` };
+  const { app } = reference.storage;
+  // The user's token opens what needs more than the address (a supported artist's songs); it
+  // goes only to this service, never to the host of an address some record holds.
+  const ownService = new URL(url).origin === new URL(app.serviceUrl).origin;
+  const headers: Record<string, string> = ownService ? await app.authorization() : {};
+  if (maxDownloadSizeBytes !== undefined) headers["Range"] = `bytes=0-${maxDownloadSizeBytes - 1}`;
   let response: Response;
   try {
-    response = await reference.storage.app.fetch(url, { headers });
+    response = await app.fetch(url, { headers });
     if (response.ok) return await response.arrayBuffer();
   } catch (cause) {
     throw new LyravineError("unavailable", `cannot download ${url}: ${String(cause)}`);

@@ -80,7 +80,9 @@ export {
   FileStorage,
   getBytes,
   getDownloadURL,
+  getGrantedURL,
   getStorage,
+  isDownloadURL,
   ref,
   StorageReference,
 } from "./files.js";

@@ -7,7 +7,9 @@ import {
   getAuth,
   getBytes,
   getDownloadURL,
+  getGrantedURL,
   getStorage,
+  isDownloadURL,
   LyravineError,
   ref,
   uploadBytes,
@@ -77,6 +79,33 @@ describe("files", () => {
     );
     await deleteObject(target);
     expect((await failureOf(getBytes(byUrl))).code).toBe("not-found");
+  });
+
+  it("opens full songs only to their listeners, through a granted address or their token", async () => {
+    const artist = await signedInStorage();
+    const data = randomBytes(1000);
+    const audio = ref(artist, "songs/song-1.m4a");
+    const { metadata } = await uploadBytes(audio, data, { contentType: "audio/wav" });
+    // Without a song record, only the uploader hears it.
+    const anonymous = getStorage(createApp({ serviceUrl: server.url }));
+    expect((await failureOf(getBytes(ref(anonymous, metadata.downloadUrl)))).code).toBe(
+      "permission-denied",
+    );
+    expect(Buffer.from(await getBytes(ref(artist, metadata.downloadUrl)))).toEqual(data);
+    expect((await failureOf(getGrantedURL(ref(anonymous, "songs/song-1.m4a")))).code).toBe(
+      "unauthenticated",
+    );
+    const stranger = await signedInStorage();
+    expect((await failureOf(getGrantedURL(ref(stranger, metadata.downloadUrl)))).code).toBe(
+      "permission-denied",
+    );
+
+    const granted = await getGrantedURL(ref(artist, metadata.downloadUrl));
+    expect(isDownloadURL(granted)).toBe(false);
+    expect(isDownloadURL(metadata.downloadUrl)).toBe(true);
+    const response = await fetch(granted, { headers: { Range: "bytes=10-19" } });
+    expect(response.status).toBe(206);
+    expect(Buffer.from(await response.arrayBuffer())).toEqual(data.subarray(10, 20));
   });
 
   it("answers a Range request with the slice", async () => {

@@ -29,8 +29,8 @@ ResourcePath AccountPath(std::string_view uid) {
 ResourcePath EmailPath(std::string_view email) {
   return Collection("__account_emails").Child(std::string(email));
 }
-ResourcePath RefreshPath(std::string_view token) {
-  return Collection("__refresh_tokens").Child(Sha256Hex(token));
+ResourcePath RefreshFamilyPath(std::string_view family) {
+  return Collection("__refresh_families").Child(std::string(family));
 }
 ResourcePath VerificationPath(std::string_view code) {
   return Collection("__verification_codes").Child(Sha256Hex(code));
@@ -77,19 +77,41 @@ Result<Account> DecodeAccount(const Document& document) {
       !created->is_timestamp() || !epoch || !epoch->is_integer()) {
     return Corrupt(document);
   }
-  return Account{document.path.id(),  email->string(),      hash->string(),  verified->boolean(),
-                 disabled->boolean(), created->timestamp(), epoch->integer()};
+  return Account{document.path.id(),  email->string(),      hash->string(),   verified->boolean(),
+                 disabled->boolean(), created->timestamp(), epoch->integer(), document.version};
 }
 
-Result<RefreshRecord> DecodeRefresh(const Document& document) {
+Result<Account> ActiveAccount(const std::optional<Document>& record) {
+  if (!record) return UserTokenExpired("the account no longer exists");
+  LV_ASSIGN_OR_RETURN(Account account, DecodeAccount(*record));
+  if (account.disabled) return UserDisabled();
+  return account;
+}
+
+Map EncodeRefreshFamily(const RefreshFamily& family) {
+  return Map{{"uid", family.uid},
+             {"authTime", family.auth_time},
+             {"epoch", family.epoch},
+             {"tokenHash", family.token_hash},
+             {"previousHash", family.previous_hash},
+             {"rotatedAt", family.rotated_at}};
+}
+
+Result<RefreshFamily> DecodeRefreshFamily(const Document& document) {
   const Value* uid = Field(document, "uid");
   const Value* auth_time = Field(document, "authTime");
   const Value* epoch = Field(document, "epoch");
+  const Value* token_hash = Field(document, "tokenHash");
+  const Value* previous_hash = Field(document, "previousHash");
+  const Value* rotated_at = Field(document, "rotatedAt");
   if (!uid || !uid->is_string() || !auth_time || !auth_time->is_timestamp() || !epoch ||
-      !epoch->is_integer()) {
+      !epoch->is_integer() || !token_hash || !token_hash->is_string() || !previous_hash ||
+      !previous_hash->is_string() || !rotated_at || !rotated_at->is_timestamp()) {
     return Corrupt(document);
   }
-  return RefreshRecord{uid->string(), auth_time->timestamp(), epoch->integer()};
+  return RefreshFamily{document.path.id(),      uid->string(),        auth_time->timestamp(),
+                       epoch->integer(),        token_hash->string(), previous_hash->string(),
+                       rotated_at->timestamp(), document.version};
 }
 
 Result<VerificationRecord> DecodeVerification(const Document& document) {
@@ -114,6 +136,12 @@ docs::Write ReplaceWrite(ResourcePath path, Map fields) {
   write.kind = docs::Write::Kind::kSet;
   write.path = std::move(path);
   write.fields = std::move(fields);
+  return write;
+}
+
+docs::Write AccountChangeWrite(const Account& account) {
+  docs::Write write = ReplaceWrite(AccountPath(account.uid), EncodeAccount(account));
+  write.precondition.version = account.version;
   return write;
 }
 

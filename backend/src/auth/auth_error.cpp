@@ -26,9 +26,8 @@ Status WeakPassword() {
 Status InvalidCredential() {
   return Make(Code::kUnauthenticated, "invalid-credential", "wrong e-mail address or password");
 }
-Status TooManyRequests() {
-  return Make(Code::kResourceExhausted, "too-many-requests",
-              "too many failed sign-ins for this e-mail address; try again later");
+Status TooManyRequests(std::string_view detail) {
+  return Make(Code::kResourceExhausted, "too-many-requests", detail);
 }
 Status RequiresRecentLogin() {
   return Make(Code::kPermissionDenied, "requires-recent-login",

@@ -15,7 +15,7 @@ Status EmailAlreadyInUse();
 Status InvalidEmail(std::string_view detail);
 Status WeakPassword();
 Status InvalidCredential();
-Status TooManyRequests();
+Status TooManyRequests(std::string_view detail);
 Status RequiresRecentLogin();
 Status UserTokenExpired(std::string_view detail);
 Status UserDisabled();

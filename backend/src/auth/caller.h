@@ -17,6 +17,7 @@ struct Caller {
   std::string email;
   bool email_verified = false;
   Timestamp auth_time;   // the sign-in behind the token (recent-login checks)
+  Timestamp expires_at;  // when the token stops being valid; long-lived sessions end there
   bool service = false;  // service rights: bypasses the access rules
 
   static Caller Nobody() { return {}; }

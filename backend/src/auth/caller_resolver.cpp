@@ -19,14 +19,13 @@ Result<Caller> Resolve(std::string_view authorization, const TokenSigner& signer
                       signer.Verify(authorization.substr(kBearer.size()), clock.Now()));
   if (!ValidateId(claims.uid).ok()) return InvalidIdToken("the token names no account");
   LV_ASSIGN_OR_RETURN(docs::DocumentRead read, database.Get(AccountPath(claims.uid)));
-  if (!read.document) return UserTokenExpired("the account no longer exists");
-  LV_ASSIGN_OR_RETURN(Account account, DecodeAccount(*read.document));
-  if (account.disabled) return UserDisabled();
+  LV_ASSIGN_OR_RETURN(Account account, ActiveAccount(read.document));
   Caller caller;
   caller.uid = account.uid;
   caller.email = account.email;
   caller.email_verified = account.email_verified;
   caller.auth_time = Timestamp{claims.auth_time * kMicrosPerSecond};
+  caller.expires_at = Timestamp{claims.expires_at * kMicrosPerSecond};
   return caller;
 }
 

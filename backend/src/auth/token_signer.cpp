@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -164,6 +165,16 @@ Result<IdTokenClaims> TokenSigner::Verify(std::string_view token, Timestamp now)
     return UserTokenExpired("the ID token has expired; refresh it");
   }
   return claims;
+}
+
+std::array<unsigned char, 32> TokenSigner::DeriveKey(std::string_view context) const {
+  static_assert(crypto_kdf_KEYBYTES == 32 && crypto_kdf_CONTEXTBYTES == 8);
+  std::array<char, crypto_kdf_CONTEXTBYTES> label{};
+  std::copy_n(context.begin(), std::min(context.size(), label.size()), label.begin());
+  std::array<unsigned char, 32> key{};
+  // The first 32 bytes of an Ed25519 secret key are its seed, the secret it is made from.
+  crypto_kdf_derive_from_key(key.data(), key.size(), 1, label.data(), secret_key_.data());
+  return key;
 }
 
 }  // namespace lyravine::auth

@@ -40,6 +40,11 @@ class TokenSigner {
   // malformed or wrongly signed token, "auth/user-token-expired" once `now` reaches its expiry.
   Result<IdTokenClaims> Verify(std::string_view token, Timestamp now) const;
 
+  // A 32-byte secret for another purpose of the service, derived from the signing key and
+  // `context` (exactly 8 characters, one per purpose), so that every secret lives in the one
+  // key file and keys of different purposes never coincide.
+  std::array<unsigned char, 32> DeriveKey(std::string_view context) const;
+
  private:
   TokenSigner() = default;
 

@@ -6,6 +6,7 @@
 
 #include "catalogue/berlin_calendar.h"
 #include "catalogue/interaction_report.h"
+#include "catalogue/listener_holdings.h"
 #include "catalogue/weekly_counts.h"
 #include "core/limits.h"
 
@@ -79,6 +80,23 @@ bool Counts(const InteractionReport& report, const std::string& uid, const Reads
       return !FieldIs(reads.mark, "playlistWeek", week);
     case InteractionType::kShare:
       return !FieldIs(reads.mark, "shareDay", day);
+  }
+  return false;
+}
+
+// A save or a playlist addition counts only when the caller's library or one of the caller's
+// playlists holds the song, as the client leaves them before it reports; a report alone proves
+// nothing.
+Result<bool> CallerHoldsSong(docs::Database& database, const std::string& uid,
+                             const InteractionReport& report) {
+  switch (report.type) {
+    case InteractionType::kSave:
+      return LibraryHoldsSong(database, uid, report.song_id);
+    case InteractionType::kPlaylist:
+      return PlaylistHoldsSong(database, uid, report.artist_id, report.song_id);
+    case InteractionType::kStream:
+    case InteractionType::kShare:
+      return true;
   }
   return false;
 }
@@ -160,6 +178,8 @@ Result<Value> TrackSongInteraction(const auth::Caller& caller, const Value& data
   for (int attempt = 0; attempt < limits::kMaxServiceCommitAttempts; ++attempt) {
     LV_ASSIGN_OR_RETURN(Reads reads, ReadState(context.database, uid, report, week));
     if (!Counts(report, uid, reads, now, week, day)) return Value(Map{{"counted", false}});
+    LV_ASSIGN_OR_RETURN(bool holds, CallerHoldsSong(context.database, uid, report));
+    if (!holds) return Value(Map{{"counted", false}});
     Map mark = NextMark(report, reads, now, week, day);
     Result<docs::CommitResult> committed =
         context.database.Commit(CountingWrites(report, reads, std::move(mark), week));

@@ -5,7 +5,9 @@
 // - a stream counts when the caller may hear the whole song (the caller is the artist or has a
 //   support record `users/{caller}/fan_of/{artist}`), heard at least 30 seconds of it, and has
 //   no counted stream of the song in the 30 minutes before;
-// - a save and a playlist addition count once per caller, song and chart week;
+// - a save counts when the caller's library holds the song, a playlist addition when one of the
+//   caller's playlists does (see listener_holdings.h), each once per caller, song and chart
+//   week;
 // - a share counts once per caller, song and Berlin calendar day.
 //
 // What it writes, all in one commit with the caller's mark that dedupes the next report:

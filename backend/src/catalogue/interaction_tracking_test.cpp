@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "core/value_codec.h"
 #include "temp_dir.h"
@@ -22,7 +24,8 @@ auth::Caller User(std::string uid) {
   return caller;
 }
 
-// ava is the artist of s1; fan supports ava; lis is a listener without support.
+// ava is the artist of s1; fan supports ava; lis is a listener without support, who has s1 in
+// the library and in a playlist of their own.
 class InteractionTrackingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,6 +37,10 @@ class InteractionTrackingTest : public ::testing::Test {
                                          "weeklyPlaylistAdds": 0, "weeklyShares": 0,
                                          "weeklyByCountry": {}}})");
     Put("users/fan/fan_of/ava", R"({"tier": "fan"})");
+    Put("users/lis", R"({"uid": "lis", "libraryID": "lib-lis"})");
+    Put("libraries/lib-lis", R"({"songs": ["s1"], "owner": "lis"})");
+    Put("playlists/p-lis", R"({"ownerUID": "lis", "members": ["lis"], "songs": ["s1"]})");
+    Put("users/ava/songs/s1/playlists_from/lis", R"({"uid": "lis", "playlistID": ["p-lis"]})");
   }
   void TearDown() override { database_->Shutdown(); }
 
@@ -102,12 +109,97 @@ TEST_F(InteractionTrackingTest, RefusesMalformedReportsNamingTheMember) {
   EXPECT_EQ(*Track("fan", valid), Json(R"({"counted": true})"));
 }
 
+TEST_F(InteractionTrackingTest,
+       SavesAndPlaylistAdditionsCountOnlyWhenTheCallersRecordsHoldTheSong) {
+  struct Doc {
+    std::string_view path;
+    std::string_view fields;
+  };
+  struct Case {
+    std::string uid;  // one listener per case, so no mark of another case interferes
+    std::vector<Doc> docs;
+    std::string_view type;
+    bool counted;
+    std::string_view why;
+  };
+  const Case cases[] = {
+      {"u1", {}, "save", false, "no user record"},
+      {"u2", {{"users/u2", R"({"uid": "u2"})"}}, "save", false, "no library named"},
+      {"u3",
+       {{"users/u3", R"({"libraryID": "lib-u3"})"}, {"libraries/lib-u3", R"({"songs": ["s0"]})"}},
+       "save",
+       false,
+       "the library lacks the song"},
+      {"u4",
+       {{"users/u4", R"({"libraryID": "lib-u4"})"},
+        {"libraries/lib-u4", R"({"songs": []})"},
+        {"users/ava/songs/s1/saved_by/u4", R"({"uid": "u4"})"}},
+       "save",
+       false,
+       "a saver record alone: anyone writes one without saving"},
+      {"u5",
+       {{"users/u5", R"({"libraryID": "lib-u5"})"}, {"libraries/lib-u5", R"({"songs": ["s1"]})"}},
+       "save",
+       true,
+       "the library holds the song"},
+      {"u6", {}, "playlist", false, "no playlist-add record"},
+      {"u7",
+       {{"users/ava/songs/s1/playlists_from/u7", R"({"playlistID": ["p-none"]})"}},
+       "playlist",
+       false,
+       "the named playlist does not exist"},
+      {"u8",
+       {{"users/ava/songs/s1/playlists_from/u8", R"({"playlistID": ["p-u8"]})"},
+        {"playlists/p-u8", R"({"ownerUID": "u8", "members": ["u8"], "songs": ["s0"]})"}},
+       "playlist",
+       false,
+       "the playlist lacks the song"},
+      {"u9",
+       {{"users/ava/songs/s1/playlists_from/u9", R"({"playlistID": ["p-lis"]})"}},
+       "playlist",
+       false,
+       "someone else's playlist the caller does not edit"},
+      {"u10",
+       {{"users/ava/songs/s1/playlists_from/u10", R"({"playlistID": ["a/b", 5, "p-u10"]})"},
+        {"playlists/p-u10", R"({"ownerUID": "u10", "members": ["u10"], "songs": ["s1"]})"}},
+       "playlist",
+       true,
+       "the caller's own playlist; malformed names are skipped"},
+      {"u11",
+       {{"users/ava/songs/s1/playlists_from/u11", R"({"playlistID": ["p-shared"]})"},
+        {"playlists/p-shared", R"({"ownerUID": "lis", "members": ["lis", "u11"],
+                                   "songs": ["s1"]})"}},
+       "playlist",
+       true,
+       "a shared playlist the caller joined"},
+      {"u12",
+       {{"users/ava/songs/s1/playlists_from/u12", R"({"playlistID": ["p-old"]})"},
+        {"playlists/p-old", R"({"owner": "u12", "songs": ["s1"]})"}},
+       "playlist",
+       true,
+       "an older playlist naming its owner only in owner"},
+      {"u13", {}, "share", true, "shares need nothing held"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const Doc& doc : c.docs) Put(doc.path, doc.fields);
+    Result<Value> answer =
+        Track(c.uid, R"({"songId": "s1", "artistId": "ava", "country": "DE", "type": ")" +
+                         std::string(c.type) + "\"}");
+    ASSERT_TRUE(answer.ok()) << answer.status().ToString();
+    EXPECT_EQ(*answer, Value(Map{{"counted", c.counted}}));
+  }
+  // Only what counted reached the song: one save, three playlist additions and one share.
+  EXPECT_EQ(Fields("songs/s1").at("chartMetrics").map().at("weeklyScore"), Value(3 + 12 + 2));
+  EXPECT_TRUE(Fields("interactionMarks/u3/songs/s1").empty());
+}
+
 TEST_F(InteractionTrackingTest, CountsOnlyWhatTheRulesAllowAndStartsEachWeekAfresh) {
   struct Step {
     int64_t minute;  // after the start
     std::string uid;
     std::string_view type;
-    int seconds;  // played, sent with streams only
+    int64_t seconds;  // played, sent with streams only
     std::string_view country;
     bool counted;
     std::string_view why;

@@ -1,5 +1,8 @@
 #include "catalogue/user_library.h"
 
+#include <optional>
+#include <vector>
+
 #include "core/limits.h"
 #include "core/random.h"
 
@@ -7,6 +10,34 @@ namespace lyravine::catalogue {
 namespace {
 
 constexpr std::string_view kLibraryField = "libraryID";
+
+// The user's library left from an earlier user record (the first by id when there are
+// several), or nullopt. `owner` is written only by the service, so it can be trusted.
+Result<std::optional<Document>> OwnedLibrary(docs::Database& database, std::string_view uid) {
+  query::Query owned;
+  LV_ASSIGN_OR_RETURN(owned.collection, ResourcePath::ParseCollection("libraries"));
+  owned.filters.push_back({FieldPath({"owner"}), query::Operator::kEqual, Value(std::string(uid))});
+  owned.limit = 1;
+  LV_ASSIGN_OR_RETURN(std::vector<Document> found, database.RunQuery(owned));
+  if (found.empty()) return std::optional<Document>();
+  return std::optional<Document>(std::move(found.front()));
+}
+
+// A library kept from before, still unchanged at commit; or a new, empty one.
+Result<docs::Write> LibraryWrite(const std::optional<Document>& kept, std::string_view uid) {
+  docs::Write library;
+  if (kept) {
+    library.kind = docs::Write::Kind::kVerify;
+    library.path = kept->path;
+    library.precondition.version = kept->version;
+    return library;
+  }
+  LV_ASSIGN_OR_RETURN(library.path,
+                      ResourcePath::ParseDocument("libraries/" + GenerateDocumentId()));
+  library.fields = Map{{"songs", Array{}}, {"owner", std::string(uid)}};
+  library.precondition.exists = false;
+  return library;
+}
 
 }  // namespace
 
@@ -21,11 +52,9 @@ Result<std::string> EnsureLibrary(docs::Database& database, std::string_view uid
         !named->second.string().empty()) {
       return named->second.string();
     }
-    const std::string library_id = GenerateDocumentId();
-    docs::Write library;
-    LV_ASSIGN_OR_RETURN(library.path, ResourcePath::ParseDocument("libraries/" + library_id));
-    library.fields = Map{{"songs", Array{}}, {"owner", std::string(uid)}};
-    library.precondition.exists = false;
+    LV_ASSIGN_OR_RETURN(std::optional<Document> kept, OwnedLibrary(database, uid));
+    LV_ASSIGN_OR_RETURN(docs::Write library, LibraryWrite(kept, uid));
+    const std::string library_id = library.path.id();
     docs::Write link;
     link.kind = docs::Write::Kind::kUpdate;
     link.path = user_path;

@@ -85,5 +85,27 @@ TEST_F(UserLibraryTest, EnsureLibraryIsIdempotentAndNeedsAUserRecord) {
   EXPECT_EQ(EnsureLibrary(*database_, "nobody").status().code(), Code::kNotFound);
 }
 
+TEST_F(UserLibraryTest, ARecreatedUserRecordGetsItsOwnLibraryBack) {
+  Put("users/bob", R"({"name": "Bob"})");
+  const std::string bobs = EnsureLibrary(*database_, "bob").value();
+  Put("users/ada", R"({"name": "Ada"})");
+  const std::string first = EnsureLibrary(*database_, "ada").value();
+  Put("libraries/" + first, R"({"songs": ["s1"], "owner": "ada"})");
+  for (int round = 0; round < 3; ++round) {
+    docs::Write remove;
+    remove.kind = docs::Write::Kind::kDelete;
+    remove.path = *ResourcePath::ParseDocument("users/ada");
+    ASSERT_TRUE(database_->Commit({std::move(remove)}).ok());
+    Put("users/ada", R"({"name": "Ada again"})");
+    Result<std::string> again = EnsureLibrary(*database_, "ada");
+    ASSERT_TRUE(again.ok()) << again.status().ToString();
+    EXPECT_EQ(*again, first);
+  }
+  EXPECT_EQ(Get("users/ada")->fields.at("libraryID"), Value(first));
+  EXPECT_EQ(Get("libraries/" + first)->fields.at("songs"), Value(Array{Value("s1")}));
+  EXPECT_EQ(Libraries().size(), 2u);
+  EXPECT_EQ(EnsureLibrary(*database_, "bob").value(), bobs);
+}
+
 }  // namespace
 }  // namespace lyravine::catalogue

@@ -43,9 +43,13 @@ Options of serve:
   --listen HOST:PORT     address to listen on (default: 127.0.0.1:8787; port 0 picks a free one)
   --allow-origin ORIGIN  a browser origin that may call the service; repeatable (default:
                          lyravine://app, http://127.0.0.1:5173, http://localhost:5173)
+  --allowed-host HOST    a name requests may carry in Host besides 127.0.0.1, ::1, localhost
+                         and the --listen and --public-url hosts; others are refused (421);
+                         repeatable (LYRAVINE_ALLOWED_HOSTS, comma-separated)
   --max-upload-mib N     largest file upload in MiB (default: 200)
   --public-url URL       base of download addresses (default: the request's Host)
-  --trusted-proxy ADDR   a proxy whose X-Forwarded-For the IP echo believes; repeatable
+  --trusted-proxy ADDR   a proxy whose X-Forwarded-For is believed for the client address
+                         (IP echo, sign-in and sign-up throttles, counter limits); repeatable
                          (LYRAVINE_TRUSTED_PROXIES, comma-separated)
   --app DIR              serve the built client's files from DIR at / (LYRAVINE_APP_DIR)
   --vision-api-key KEY   key of the hosted image-check service, for forwarding; this build

@@ -97,8 +97,9 @@ int RunServe(const ServeSettings& settings) {
   }
   triggers.Start();
   Result<std::unique_ptr<files::ObjectStore>> object_store = files::ObjectStore::Open(
-      *database, files::ObjectStoreOptions{
-                     settings.data_dir, uint64_t{settings.max_upload_mib} * 1024 * 1024, &clock});
+      *database,
+      files::ObjectStoreOptions{settings.data_dir, uint64_t{settings.max_upload_mib} * 1024 * 1024,
+                                &clock, /*any_path=*/settings.open_rules});
   if (!object_store.ok()) {
     http::LogEvent("cannot open the object store: " + object_store.status().ToString());
     database->Shutdown();
@@ -138,13 +139,18 @@ int RunServe(const ServeSettings& settings) {
   options.host = settings.host;
   options.port = settings.port;
   options.allowed_origins = settings.allowed_origins;
+  options.allowed_hosts = settings.allowed_hosts;
   std::vector<std::unique_ptr<http::Routes>> routes;
-  routes.push_back(std::make_unique<http::DocumentRoutes>(client_documents, resolve_caller));
-  routes.push_back(std::make_unique<http::AccountRoutes>(accounts, resolve_caller));
+  routes.push_back(std::make_unique<http::DocumentRoutes>(client_documents, resolve_caller,
+                                                          settings.trusted_proxies));
+  routes.push_back(
+      std::make_unique<http::AccountRoutes>(accounts, resolve_caller, settings.trusted_proxies));
   routes.push_back(std::make_unique<http::FunctionRoutes>(callable_runner, resolve_caller));
   routes.push_back(std::make_unique<http::ServiceRoutes>(settings.trusted_proxies));
+  // Granted addresses are signed with a key derived from the ID token signing key.
   routes.push_back(
-      std::make_unique<http::FileRoutes>(**object_store, resolve_caller, settings.public_url));
+      std::make_unique<http::FileRoutes>(**object_store, resolve_caller, settings.public_url,
+                                         files::GrantSigner(signer->DeriveKey("filegrnt")), clock));
   routes.push_back(std::make_unique<http::ImageRoutes>(image_annotator, resolve_caller));
   // The app's files come last, so that no file can hide a route of the service.
   if (app_files) routes.push_back(std::make_unique<http::AppRoutes>(std::move(*app_files)));

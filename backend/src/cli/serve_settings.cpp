@@ -6,6 +6,7 @@
 
 #include "core/limits.h"
 #include "http/cors.h"
+#include "http/host_allow_list.h"
 #include "services/client_address.h"
 
 namespace lyravine::cli {
@@ -14,6 +15,7 @@ namespace {
 constexpr std::string_view kDataDirVariable = "LYRAVINE_DATA_DIR";
 constexpr std::string_view kListenVariable = "LYRAVINE_LISTEN";
 constexpr std::string_view kAllowOriginsVariable = "LYRAVINE_ALLOW_ORIGINS";
+constexpr std::string_view kAllowedHostsVariable = "LYRAVINE_ALLOWED_HOSTS";
 constexpr std::string_view kTrustedProxiesVariable = "LYRAVINE_TRUSTED_PROXIES";
 constexpr std::string_view kHashMemoryVariable = "LYRAVINE_PASSWORD_HASH_MEMORY_MIB";
 constexpr std::string_view kHashPassesVariable = "LYRAVINE_PASSWORD_HASH_PASSES";
@@ -50,6 +52,22 @@ Result<uint32_t> ParseCount(std::string_view name, std::string_view text, uint32
                            std::to_string(max) + ", got \"" + std::string(text) + "\"");
   }
   return count;
+}
+
+// Adds to settings.allowed_hosts the hosts that name this service by its own settings: the
+// public URL's and the listen address, unless it is a wildcard.
+void AddOwnHosts(ServeSettings& settings) {
+  if (!settings.public_url.empty()) {
+    std::string_view authority = settings.public_url;
+    authority.remove_prefix(authority.find("//") + 2);
+    authority = authority.substr(0, authority.find('/'));
+    if (std::string host = http::HostOfHeader(authority); !host.empty()) {
+      settings.allowed_hosts.push_back(std::move(host));
+    }
+  }
+  if (settings.host != "0.0.0.0" && settings.host != "::") {
+    settings.allowed_hosts.push_back(settings.host);
+  }
 }
 
 Result<std::filesystem::path> DefaultDataDir(const Environment& environment) {
@@ -120,7 +138,7 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
     if (flag != "--data" && flag != "--listen" && flag != "--allow-origin" &&
         flag != "--password-hash-memory-mib" && flag != "--password-hash-passes" &&
         flag != "--trusted-proxy" && flag != "--max-upload-mib" && flag != "--public-url" &&
-        flag != "--app" && flag != "--vision-api-key") {
+        flag != "--app" && flag != "--vision-api-key" && flag != "--allowed-host") {
       return InvalidArgument("unknown option \"" + flag + "\"");
     }
     if (!value) {
@@ -145,6 +163,8 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
       vision_api_key = *value;
     } else if (flag == "--trusted-proxy") {
       settings.trusted_proxies.push_back(*value);
+    } else if (flag == "--allowed-host") {
+      settings.allowed_hosts.push_back(*value);
     } else {
       settings.allowed_origins.push_back(*value);
     }
@@ -206,6 +226,19 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
       return InvalidArgument("--trusted-proxy expects an IP address, got \"" + proxy + "\"");
     }
   }
+  if (settings.allowed_hosts.empty()) {
+    if (auto hosts = environment(kAllowedHostsVariable))
+      settings.allowed_hosts = SplitCommas(*hosts);
+  }
+  for (std::string& host : settings.allowed_hosts) {
+    std::string plain = http::HostOfHeader(host);
+    if (plain.empty()) {
+      return InvalidArgument("--allowed-host expects a host name or IP address, got \"" + host +
+                             "\"");
+    }
+    host = std::move(plain);
+  }
+  AddOwnHosts(settings);
   if (settings.allowed_origins.empty()) {
     if (auto origins = environment(kAllowOriginsVariable)) {
       settings.allowed_origins = SplitCommas(*origins);

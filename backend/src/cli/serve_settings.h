@@ -20,10 +20,15 @@ struct ServeSettings {
   std::string host = "127.0.0.1";
   uint16_t port = 8787;
   std::vector<std::string> allowed_origins;
+  // Host names or addresses besides the loopback ones that requests may carry in their Host
+  // header (--allowed-host, repeatable), with the public URL's host and a specific listen
+  // address added; other requests are refused (DNS rebinding).
+  std::vector<std::string> allowed_hosts;
   // Cost of the argon2id password hash (--password-hash-memory-mib, --password-hash-passes).
   uint32_t password_hash_memory_mib = 19;
   uint32_t password_hash_passes = 2;
-  // Peers whose X-Forwarded-For the IP echo believes (--trusted-proxy, repeatable).
+  // Peers whose X-Forwarded-For is believed for the client address: the IP echo and the
+  // throttles by address (--trusted-proxy, repeatable).
   std::vector<std::string> trusted_proxies;
   // Files: the largest upload in MiB (--max-upload-mib) and the base of download addresses
   // (--public-url; the request's Host when empty).

@@ -29,9 +29,7 @@ Result<PathPattern> PathPattern::Parse(std::string_view text) {
   return pattern;
 }
 
-std::optional<PathParams> PathPattern::Match(const ResourcePath& path) const {
-  const std::vector<std::string>& ids = path.segments();
-  if (ids.size() != segments_.size()) return std::nullopt;
+std::optional<PathParams> PathPattern::MatchLeading(const std::vector<std::string>& ids) const {
   PathParams values;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (segments_[i].wildcard) {
@@ -41,6 +39,18 @@ std::optional<PathParams> PathPattern::Match(const ResourcePath& path) const {
     }
   }
   return values;
+}
+
+std::optional<PathParams> PathPattern::Match(const ResourcePath& path) const {
+  if (path.segments().size() != segments_.size()) return std::nullopt;
+  return MatchLeading(path.segments());
+}
+
+std::optional<PathParams> PathPattern::MatchCollection(const ResourcePath& collection) const {
+  if (collection.segments().size() + 1 != segments_.size() || !segments_.back().wildcard) {
+    return std::nullopt;
+  }
+  return MatchLeading(collection.segments());
 }
 
 }  // namespace lyravine

@@ -25,11 +25,19 @@ class PathPattern {
   // The wildcard values when `path` matches, nullopt otherwise.
   std::optional<PathParams> Match(const ResourcePath& path) const;
 
+  // The wildcard values when `collection` is the collection this pattern's documents live in
+  // and the document id is a wildcard ("users/abc/fans" for "users/{uid}/fans/{fanId}"); the
+  // document id's wildcard is not among them. nullopt otherwise.
+  std::optional<PathParams> MatchCollection(const ResourcePath& collection) const;
+
  private:
   struct Segment {
     std::string text;  // the id, or the wildcard's name
     bool wildcard = false;
   };
+  // Matches `ids` against as many leading segments (ids.size() <= segments_.size()).
+  std::optional<PathParams> MatchLeading(const std::vector<std::string>& ids) const;
+
   std::vector<Segment> segments_;
 };
 

@@ -24,5 +24,20 @@ TEST(PathPatternTest, MatchesAndNamesWildcards) {
   }
 }
 
+TEST(PathPatternTest, MatchesTheCollectionOfItsDocumentsWithoutTheDocumentId) {
+  auto pattern = PathPattern::Parse("parties/{party}/members/{uid}");
+  ASSERT_TRUE(pattern.ok());
+  auto params = pattern->MatchCollection(*ResourcePath::Parse("parties/p1/members"));
+  ASSERT_TRUE(params);
+  EXPECT_EQ(*params, (PathParams{{"party", "p1"}}));
+  for (const char* other : {"parties", "parties/p1/guests", "x/p1/members/u9/more"}) {
+    EXPECT_FALSE(pattern->MatchCollection(*ResourcePath::Parse(other))) << other;
+  }
+  // A fixed document id names one document, which no listing reaches.
+  auto fixed = PathPattern::Parse("users/{uid}/hub/config");
+  ASSERT_TRUE(fixed.ok());
+  EXPECT_FALSE(fixed->MatchCollection(*ResourcePath::Parse("users/u1/hub")));
+}
+
 }  // namespace
 }  // namespace lyravine

@@ -83,6 +83,31 @@ Result<Map> MergeMaskInto(const Document* stored, const Write& write) {
   return fields;
 }
 
+// The length of the longest array in `value`, itself included, at any depth.
+std::size_t LongestArray(const Value& value) {
+  std::size_t longest = 0;
+  if (value.is_array()) {
+    longest = value.array().size();
+    for (const Value& element : value.array()) longest = std::max(longest, LongestArray(element));
+  } else if (value.is_map()) {
+    for (const auto& [name, field] : value.map()) longest = std::max(longest, LongestArray(field));
+  }
+  return longest;
+}
+
+// The index entries of a field holding `value`, as store/index_encoding.h makes them: one for
+// the field, one per array element, and those of every field of a map. Duplicate elements are
+// counted too, so this is an upper bound that needs no encoding.
+std::size_t CountIndexEntries(const Value& value) {
+  std::size_t count = 1;
+  if (value.is_array()) {
+    count += value.array().size();
+  } else if (value.is_map()) {
+    for (const auto& [name, field] : value.map()) count += CountIndexEntries(field);
+  }
+  return count;
+}
+
 }  // namespace
 
 Status ValidateWrite(const Write& write) {
@@ -160,12 +185,25 @@ Result<std::optional<Map>> ApplyWrite(const Write& write, const Document* stored
 }
 
 Status CheckDocumentLimits(const ResourcePath& path, const Map& fields, std::size_t encoded_bytes) {
+  std::size_t index_entries = 0;
   for (const auto& [name, value] : fields) {
+    const std::string field =
+        "field \"" + FieldPath({name}).ToString() + "\" of " + path.ToString();
     if (value.Depth() > limits::kMaxValueDepth) {
-      return InvalidArgument("field \"" + FieldPath({name}).ToString() + "\" of " +
-                             path.ToString() + " is nested deeper than " +
+      return InvalidArgument(field + " is nested deeper than " +
                              std::to_string(limits::kMaxValueDepth) + " levels");
     }
+    if (const std::size_t longest = LongestArray(value); longest > limits::kMaxArrayElements) {
+      return InvalidArgument(field + " holds an array of " + std::to_string(longest) +
+                             " elements, more than the " +
+                             std::to_string(limits::kMaxArrayElements) + " allowed");
+    }
+    index_entries += CountIndexEntries(value);
+  }
+  if (index_entries > limits::kMaxIndexEntriesPerDocument) {
+    return InvalidArgument("document " + path.ToString() + " has " + std::to_string(index_entries) +
+                           " index entries, more than the " +
+                           std::to_string(limits::kMaxIndexEntriesPerDocument) + " allowed");
   }
   if (encoded_bytes > limits::kMaxDocumentBytes) {
     return {Code::kResourceExhausted, "document " + path.ToString() + " is " +

@@ -31,8 +31,9 @@ Result<std::optional<Map>> ApplyWrite(const Write& write, const Document* stored
                                       Timestamp commit_time);
 
 // Checks a document about to be stored: every field nested at most limits::kMaxValueDepth
-// deep (invalid-argument) and its encoded fields at most limits::kMaxDocumentBytes
-// (resource-exhausted).
+// deep, no array longer than limits::kMaxArrayElements and at most
+// limits::kMaxIndexEntriesPerDocument index entries (invalid-argument), and its encoded fields
+// at most limits::kMaxDocumentBytes (resource-exhausted).
 Status CheckDocumentLimits(const ResourcePath& path, const Map& fields, std::size_t encoded_bytes);
 
 }  // namespace lyravine::docs

@@ -6,6 +6,7 @@
 #include "docs/apply_write.h"
 #include "docs/document_reads.h"
 #include "store/index_encoding.h"
+#include "store/stored_fields.h"
 
 namespace lyravine::docs {
 namespace {
@@ -25,7 +26,10 @@ Result<std::optional<Document>> Store(store::WriteTransaction& txn, const Resour
                     .create_time = stored ? stored->create_time : commit_time,
                     .update_time = commit_time,
                     .version = version};
-  document.fields_json = EncodeFields(document.fields);
+  // Unchanged fields keep their stored text: a small change of a large document stays cheap.
+  document.fields_json =
+      stored ? store::EncodeFieldsOver(document.fields, stored->fields, stored->fields_json)
+             : EncodeFields(document.fields);
   LV_RETURN_IF_ERROR(CheckDocumentLimits(path, document.fields, document.fields_json.size()));
   const store::IndexDiff diff = store::DiffIndexEntries(old_fields, &document.fields);
   const store::StoredDocument row{path, document.fields_json, document.create_time,

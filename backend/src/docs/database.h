@@ -56,7 +56,7 @@ struct ListenTarget {
   std::optional<query::Query> query;
 };
 
-// Called on the database's writer thread; must not block (post the work elsewhere). The
+// Called on the database's listener thread; must not block (post the work elsewhere). The
 // snapshots a commit makes are delivered before the commit's `done` runs.
 using SnapshotCallback = std::function<void(std::shared_ptr<const Snapshot>)>;
 
@@ -116,12 +116,15 @@ class Database {
   virtual Result<int64_t> Count(const query::Query& query) = 0;
 
   // Applies all writes or none. Completes once the commit is durable or has failed:
-  // invalid-argument for malformed writes or more than 500 of them; not-found for an update
+  // invalid-argument for malformed writes, more than 500 of them, or a document over the
+  // array or index-entry limits (see CheckDocumentLimits); not-found for an update
   // of an absent document or an unmet `exists: true`; already-exists for an unmet
   // `exists: false`; aborted for an unmet version (transactions retry on it);
   // resource-exhausted for a document over 1 MiB; unavailable after Shutdown.
-  // `done` runs on the writer thread, except the refusal after Shutdown, which runs at once on
-  // the calling thread. Neither `done` nor a snapshot callback may call Commit or Shutdown.
+  // `done` runs on the writer thread; for a commit that changed a listened document, or a
+  // document of a collection that a listened query reads, it runs on the listener thread once
+  // the commit's snapshots are delivered; the refusal after Shutdown runs at once on the
+  // calling thread. Neither `done` nor a snapshot callback may call Commit or Shutdown.
   void CommitAsync(std::vector<Write> writes, std::function<void(Result<CommitResult>)> done) {
     CommitGuardedAsync(std::move(writes), nullptr, std::move(done));
   }
@@ -133,7 +136,8 @@ class Database {
   Result<CommitResult> Commit(std::vector<Write> writes);
 
   // Starts a listener; `callback` receives the first snapshot before or soon after this
-  // returns. Fails on an invalid target.
+  // returns. Fails on an invalid target (invalid-argument) and when limits::kMaxListensPerServer
+  // listeners are open (resource-exhausted).
   virtual Result<ListenId> Listen(const ListenTarget& target, SnapshotCallback callback) = 0;
   // Ends a listener; no callback for it starts after this returns.
   virtual void Unlisten(ListenId id) = 0;

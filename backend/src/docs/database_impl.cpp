@@ -11,10 +11,6 @@
 namespace lyravine::docs {
 namespace {
 
-// The database whose writer runs on this thread, so that Unlisten can tell when it is called
-// from inside a callback.
-thread_local const DatabaseImpl* tls_writer_of = nullptr;
-
 Status ShutDownError() { return {Code::kUnavailable, "the database is shut down"}; }
 
 Result<DocumentRead> ReadOne(store::ReadView& view, const ResourcePath& path) {
@@ -32,7 +28,10 @@ Status CheckDocumentPath(const ResourcePath& path) {
 
 DatabaseImpl::DatabaseImpl(std::unique_ptr<store::Engine> engine, Clock& clock,
                            int64_t last_version)
-    : clock_(clock), engine_(std::move(engine)), last_version_(last_version) {
+    : clock_(clock),
+      engine_(std::move(engine)),
+      listener_thread_(listeners_, *engine_, clock_),
+      last_version_(last_version) {
   writer_ = std::thread([this] { WriterLoop(); });
 }
 
@@ -102,27 +101,25 @@ Result<ListenId> DatabaseImpl::Listen(const ListenTarget& target, SnapshotCallba
   LV_RETURN_IF_ERROR(ValidateListenTarget(target));
   std::lock_guard lock(queue_mutex_);
   if (!accepting_) return ShutDownError();
-  // The writer attaches it between two groups, so that its first snapshot and the commits
-  // after it line up exactly.
-  const ListenId id = listeners_.Add(target, std::move(callback));
-  listens_added_ = true;
-  queue_cv_.notify_one();
+  // The listener thread attaches it between two commits it takes over, so that its first
+  // snapshot and the commits after it line up exactly.
+  LV_ASSIGN_OR_RETURN(const ListenId id, listeners_.Add(target, std::move(callback)));
+  listener_thread_.Wake();
   return id;
 }
 
-void DatabaseImpl::Unlisten(ListenId id) { listeners_.Remove(id, tls_writer_of == this); }
+void DatabaseImpl::Unlisten(ListenId id) { listeners_.Remove(id, listener_thread_.OnThisThread()); }
 
 void DatabaseImpl::AddCommitObserver(CommitObserver observer) {
   std::lock_guard lock(observers_mutex_);
   observers_.push_back(std::move(observer));
 }
 
-void DatabaseImpl::NotifyObservers() {
-  std::vector<std::shared_ptr<const CommittedChanges>> changes;
-  changes.swap(group_changes_);
-  if (changes.empty()) return;
+void DatabaseImpl::NotifyObservers(
+    const std::vector<std::shared_ptr<const CommittedChanges>>& changes) {
   std::lock_guard lock(observers_mutex_);
   for (const std::shared_ptr<const CommittedChanges>& commit : changes) {
+    if (!commit) continue;
     for (const CommitObserver& observer : observers_) observer(commit);
   }
 }
@@ -136,23 +133,21 @@ void DatabaseImpl::Shutdown() {
   }
   queue_cv_.notify_one();
   writer_.join();
+  listener_thread_.Stop();
   std::unique_lock engine_lock(engine_mutex_);
   engine_.reset();
 }
 
 void DatabaseImpl::WriterLoop() {
-  tls_writer_of = this;
   while (true) {
     std::vector<PendingCommit> commits;
     {
       std::unique_lock lock(queue_mutex_);
-      queue_cv_.wait(lock, [&] { return !queue_.empty() || listens_added_ || !accepting_; });
-      if (queue_.empty() && !listens_added_) return;  // shut down, and nothing is left
+      queue_cv_.wait(lock, [&] { return !queue_.empty() || !accepting_; });
+      if (queue_.empty()) return;  // shut down, and nothing is left
       commits.swap(queue_);
-      listens_added_ = false;
     }
-    if (!commits.empty()) RunGroup(commits);
-    listeners_.Deliver(listeners_.AttachPending(*engine_, CurrentPosition()));
+    RunGroup(commits);
   }
 }
 
@@ -161,14 +156,14 @@ void DatabaseImpl::RunGroup(std::vector<PendingCommit>& commits) {
   const Timestamp start_time = last_commit_time_;
   std::vector<Result<CommitResult>> results;
   results.reserve(commits.size());
+  std::vector<std::shared_ptr<const CommittedChanges>> changes(commits.size());
   Status broken;
   auto txn = engine_->BeginWrite();
   if (!txn.ok()) {
     broken = txn.status();
   } else {
-    for (const PendingCommit& commit : commits) {
-      if (!broken.ok()) break;
-      results.push_back(RunCommit(**txn, commit, broken));
+    for (std::size_t i = 0; i < commits.size() && broken.ok(); ++i) {
+      results.push_back(RunCommit(**txn, commits[i], changes[i], broken));
     }
     if (broken.ok() && last_version_ != start_version) {
       broken = (*txn)->SetLastVersion(last_version_);
@@ -185,18 +180,41 @@ void DatabaseImpl::RunGroup(std::vector<PendingCommit>& commits) {
       if (result.ok()) result = failure;
     }
     results.resize(commits.size(), failure);
+    // Nothing of it is stored, so nobody hears of it.
+    changes.assign(commits.size(), nullptr);
   }
-  listeners_.Deliver(listeners_.FinishGroup(broken.ok(), *engine_, CurrentPosition()));
-  if (broken.ok()) {
-    NotifyObservers();
-  } else {
-    group_changes_.clear();
+  NotifyObservers(changes);
+  Answer(commits, results, changes);
+}
+
+void DatabaseImpl::Answer(std::vector<PendingCommit>& commits,
+                          std::vector<Result<CommitResult>>& results,
+                          const std::vector<std::shared_ptr<const CommittedChanges>>& changes) {
+  std::vector<ListenerThread::Handover> handovers;
+  std::vector<bool> answered_there(commits.size(), false);
+  for (std::size_t i = 0; i < commits.size(); ++i) {
+    if (!changes[i]) continue;
+    // Only a commit that may make snapshots waits for them; the path check is cheap, and the
+    // snapshots themselves are worked out on the listener thread.
+    std::function<void()> answer;
+    if (listeners_.Watches(changes[i]->documents)) {
+      answered_there[i] = true;
+      answer = [done = std::move(commits[i].done), result = std::move(results[i])]() mutable {
+        done(std::move(result));
+      };
+    }
+    handovers.push_back({changes[i], std::move(answer)});
   }
-  for (std::size_t i = 0; i < commits.size(); ++i) commits[i].done(std::move(results[i]));
+  listener_thread_.Push(std::move(handovers));
+  for (std::size_t i = 0; i < commits.size(); ++i) {
+    if (!answered_there[i]) commits[i].done(std::move(results[i]));
+  }
 }
 
 Result<CommitResult> DatabaseImpl::RunCommit(store::WriteTransaction& txn,
-                                             const PendingCommit& commit, Status& broken) {
+                                             const PendingCommit& commit,
+                                             std::shared_ptr<const CommittedChanges>& changes,
+                                             Status& broken) {
   const std::vector<Write>& writes = commit.writes;
   LV_RETURN_IF_ERROR(ValidateWrites(writes));
   const int64_t version = last_version_ + 1;
@@ -214,25 +232,15 @@ Result<CommitResult> DatabaseImpl::RunCommit(store::WriteTransaction& txn,
   if (!changed.ok()) return changed.status();
   last_version_ = version;
   last_commit_time_ = commit_time;
-  listeners_.OnCommit(*changed, {version, commit_time}, txn);
-  if (!changed->empty() && HasObservers()) {
-    group_changes_.push_back(std::make_shared<const CommittedChanges>(
-        CommittedChanges{version, commit_time, std::move(changed).value()}));
+  if (!changed->empty()) {
+    changes = std::make_shared<const CommittedChanges>(
+        CommittedChanges{version, commit_time, std::move(changed).value()});
   }
   return CommitResult{version, commit_time};
 }
 
 Timestamp DatabaseImpl::NextCommitTime() {
   return Timestamp{std::max(clock_.Now().micros, last_commit_time_.micros + 1)};
-}
-
-bool DatabaseImpl::HasObservers() {
-  std::lock_guard lock(observers_mutex_);
-  return !observers_.empty();
-}
-
-ListenerRegistry::Position DatabaseImpl::CurrentPosition() {
-  return {last_version_, Timestamp{std::max(clock_.Now().micros, last_commit_time_.micros)}};
 }
 
 }  // namespace lyravine::docs

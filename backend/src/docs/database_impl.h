@@ -1,5 +1,6 @@
-// The Database over one storage engine: reads on the caller's thread, commits and listener
-// updates on one writer thread that commits queued work in groups.
+// The Database over one storage engine: reads on the caller's thread, commits on one writer
+// thread that commits queued work in groups, listener updates on a thread of their own that
+// takes over each durable group.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +13,7 @@
 
 #include "docs/database.h"
 #include "docs/listener_registry.h"
+#include "docs/listener_thread.h"
 #include "store/engine.h"
 
 namespace lyravine::docs {
@@ -54,16 +56,19 @@ class DatabaseImpl final : public Database {
   // Writer thread only, below.
   void WriterLoop();
   void RunGroup(std::vector<PendingCommit>& commits);
-  // Runs one logical commit inside its own savepoint of `txn`. A failure of the transaction
-  // itself, which dooms the whole group, goes to `broken`.
+  // Runs one logical commit inside its own savepoint of `txn`; `changes` receives what it
+  // changed, when anything. A failure of the transaction itself, which dooms the whole group,
+  // goes to `broken`.
   Result<CommitResult> RunCommit(store::WriteTransaction& txn, const PendingCommit& commit,
-                                 Status& broken);
+                                 std::shared_ptr<const CommittedChanges>& changes, Status& broken);
   // The clock's time, forced past the previous commit's so that commit times only grow.
   Timestamp NextCommitTime();
-  ListenerRegistry::Position CurrentPosition();
-  bool HasObservers();
   // Hands the changes of a durable group to the observers, in commit order.
-  void NotifyObservers();
+  void NotifyObservers(const std::vector<std::shared_ptr<const CommittedChanges>>& changes);
+  // Answers the commits of a group. After a durable group, every change goes to the listener
+  // thread, and the commits that may make snapshots are answered there, after them.
+  void Answer(std::vector<PendingCommit>& commits, std::vector<Result<CommitResult>>& results,
+              const std::vector<std::shared_ptr<const CommittedChanges>>& changes);
 
   Clock& clock_;
   ListenerRegistry listeners_;
@@ -71,11 +76,12 @@ class DatabaseImpl final : public Database {
   // Readers share the engine; Shutdown takes it exclusively to close it.
   std::shared_mutex engine_mutex_;
   std::unique_ptr<store::Engine> engine_;
+  // Declared after the engine and the registry it uses, so that it stops before they go.
+  ListenerThread listener_thread_;
 
   std::mutex queue_mutex_;
   std::condition_variable queue_cv_;
   std::vector<PendingCommit> queue_;  // GUARDED_BY(queue_mutex_)
-  bool listens_added_ = false;        // GUARDED_BY(queue_mutex_)
   bool accepting_ = true;             // GUARDED_BY(queue_mutex_)
 
   std::mutex observers_mutex_;
@@ -87,8 +93,6 @@ class DatabaseImpl final : public Database {
   // Owned by the writer thread.
   int64_t last_version_;
   Timestamp last_commit_time_;
-  // The changes of the current group's commits, told to the observers once the group is durable.
-  std::vector<std::shared_ptr<const CommittedChanges>> group_changes_;
 };
 
 }  // namespace lyravine::docs

@@ -27,4 +27,9 @@ std::string DownloadAddress(std::string_view base, const ObjectInfo& info) {
          "?token=" + info.token;
 }
 
+std::string GrantedAddress(std::string_view base, std::string_view path, std::string_view grant) {
+  return std::string(base) + std::string(kObjectsRoute) + PercentEncode(path) +
+         "?grant=" + std::string(grant);
+}
+
 }  // namespace lyravine::files

@@ -16,4 +16,8 @@ inline constexpr std::string_view kObjectsRoute = "/files/v1/o/";
 // `base` is "http://host:port" without a trailing "/".
 std::string DownloadAddress(std::string_view base, const ObjectInfo& info);
 
+// The same address with a grant (object_grants.h) in place of the token:
+// "<base>/files/v1/o/<encoded path>?grant=<grant>".
+std::string GrantedAddress(std::string_view base, std::string_view path, std::string_view grant);
+
 }  // namespace lyravine::files

@@ -11,16 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Compares without stopping at the first difference, so timing does not leak the token.
-bool TokensEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  }
-  return difference == 0;
-}
-
 docs::Write DeleteOf(ResourcePath path) {
   return docs::Write{.kind = docs::Write::Kind::kDelete, .path = std::move(path)};
 }
@@ -39,7 +29,8 @@ ObjectStore::ObjectStore(docs::Database& database, ObjectDisk disk,
     : database_(database),
       disk_(std::move(disk)),
       max_upload_bytes_(options.max_upload_bytes),
-      clock_(options.clock != nullptr ? options.clock : &DefaultClock()) {}
+      clock_(options.clock != nullptr ? options.clock : &DefaultClock()),
+      any_path_(options.any_path) {}
 
 Result<std::unique_ptr<ObjectStore>> ObjectStore::Open(docs::Database& database,
                                                        const ObjectStoreOptions& options) {
@@ -49,8 +40,8 @@ Result<std::unique_ptr<ObjectStore>> ObjectStore::Open(docs::Database& database,
   return store;
 }
 
+// Runs before the store is shared, so it takes no locks.
 Status ObjectStore::Recover() {
-  std::lock_guard lock(mutex_);
   for (const std::string& name : disk_.TempFiles()) ObjectDisk::Remove(disk_.TempFile(name));
   LV_ASSIGN_OR_RETURN(std::vector<Document> records, database_.List(ObjectsCollection()));
   std::set<std::string> referenced;
@@ -68,13 +59,22 @@ Status ObjectStore::Recover() {
   for (const std::string& name : disk_.ObjectFiles()) {
     if (!referenced.contains(name)) ObjectDisk::Remove(disk_.ObjectFile(name));
   }
-  return RemoveExpiredUploads();
+  return RemoveExpiredUploads().status();
 }
 
 Status ObjectStore::TooLarge(uint64_t size) const {
   if (size <= max_upload_bytes_) return Status::Ok();
   return Status(Code::kResourceExhausted, "the object is larger than the upload limit of " +
                                               std::to_string(max_upload_bytes_) + " bytes");
+}
+
+Status ObjectStore::CheckNewObject(const auth::Caller& caller, std::string_view path,
+                                   uint64_t size) const {
+  LV_RETURN_IF_ERROR(ValidateObjectPath(path));
+  // A first check without the current object refuses strangers before any byte is written.
+  LV_RETURN_IF_ERROR(CheckWrite(caller, path, std::nullopt));
+  if (!any_path_) LV_RETURN_IF_ERROR(CheckStoragePath(caller, path));
+  return TooLarge(size);
 }
 
 fs::path ObjectStore::BytesPath(const ObjectInfo& info) const {
@@ -90,10 +90,7 @@ Result<std::optional<ObjectInfo>> ObjectStore::Find(std::string_view path) {
 
 Result<ObjectInfo> ObjectStore::Put(const auth::Caller& caller, std::string_view path,
                                     std::string_view content_type, std::string_view bytes) {
-  LV_RETURN_IF_ERROR(ValidateObjectPath(path));
-  // A first check without the current object refuses strangers before any byte is written.
-  LV_RETURN_IF_ERROR(CheckWrite(caller, path, std::nullopt));
-  LV_RETURN_IF_ERROR(TooLarge(bytes.size()));
+  LV_RETURN_IF_ERROR(CheckNewObject(caller, path, bytes.size()));
   const fs::path temp = disk_.TempFile(NewFileId());
   if (Status written = ObjectDisk::WriteDurably(temp, bytes); !written.ok()) {
     ObjectDisk::Remove(temp);
@@ -108,7 +105,6 @@ Result<ObjectInfo> ObjectStore::Put(const auth::Caller& caller, std::string_view
       .sha256 = Sha256Hex(bytes),
       .token = NewDownloadToken(),
       .file_id = NewFileId()};
-  std::lock_guard lock(mutex_);
   Result<ObjectInfo> stored = Commit(caller, std::move(info), temp, {});
   ObjectDisk::Remove(temp);
   return stored;
@@ -116,6 +112,7 @@ Result<ObjectInfo> ObjectStore::Put(const auth::Caller& caller, std::string_view
 
 Result<ObjectInfo> ObjectStore::Commit(const auth::Caller& caller, ObjectInfo info,
                                        const fs::path& bytes, std::vector<docs::Write> extra) {
+  const KeyedMutex::Lock lock = object_locks_.Acquire(info.path);
   LV_ASSIGN_OR_RETURN(std::optional<ObjectInfo> current, Find(info.path));
   LV_RETURN_IF_ERROR(CheckWrite(
       caller, info.path, current ? std::optional<std::string>(current->uploader) : std::nullopt));
@@ -133,7 +130,6 @@ Result<ObjectInfo> ObjectStore::Commit(const auth::Caller& caller, ObjectInfo in
 
 Result<ObjectInfo> ObjectStore::Stat(std::string_view path) {
   LV_RETURN_IF_ERROR(ValidateObjectPath(path));
-  std::lock_guard lock(mutex_);
   LV_ASSIGN_OR_RETURN(std::optional<ObjectInfo> info, Find(path));
   if (!info) return NotFound("no object at " + std::string(path));
   return std::move(*info);
@@ -147,20 +143,10 @@ Result<ObjectInfo> ObjectStore::StatForWriter(const auth::Caller& caller, std::s
   return info;
 }
 
-Result<OpenObject> ObjectStore::OpenForDownload(std::string_view path, std::string_view token) {
-  const Status not_found = NotFound("no object at this address");
-  if (!ValidateObjectPath(path).ok()) return not_found;
-  std::lock_guard lock(mutex_);
-  LV_ASSIGN_OR_RETURN(std::optional<ObjectInfo> info, Find(path));
-  if (!info || !TokensEqual(info->token, token)) return not_found;
-  LV_ASSIGN_OR_RETURN(FileDescriptor file, ObjectDisk::OpenForRead(BytesPath(*info)));
-  return OpenObject{std::move(*info), std::move(file)};
-}
-
 Status ObjectStore::Delete(const auth::Caller& caller, std::string_view path) {
   LV_RETURN_IF_ERROR(ValidateObjectPath(path));
   LV_RETURN_IF_ERROR(CheckWrite(caller, path, std::nullopt));
-  std::lock_guard lock(mutex_);
+  const KeyedMutex::Lock lock = object_locks_.Acquire(path);
   LV_ASSIGN_OR_RETURN(std::optional<ObjectInfo> current, Find(path));
   if (!current) return NotFound("no object at " + std::string(path));
   LV_RETURN_IF_ERROR(CheckWrite(caller, path, current->uploader));
@@ -172,7 +158,6 @@ Status ObjectStore::Delete(const auth::Caller& caller, std::string_view path) {
 }
 
 Result<std::vector<ObjectInfo>> ObjectStore::List() {
-  std::lock_guard lock(mutex_);
   LV_ASSIGN_OR_RETURN(std::vector<Document> records, database_.List(ObjectsCollection()));
   std::vector<ObjectInfo> objects;
   for (const Document& record : records) {

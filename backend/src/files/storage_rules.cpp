@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "files/storage_paths.h"
+
 namespace lyravine::files {
 namespace {
 
@@ -47,6 +49,11 @@ Status CheckWrite(const auth::Caller& caller, std::string_view path,
   }
   if (uploader && *uploader != uid) return Denied(path);
   return Status::Ok();
+}
+
+Status CheckStoragePath(const auth::Caller& caller, std::string_view path) {
+  if (caller.service || FindStoragePlace(path).has_value()) return Status::Ok();
+  return InvalidArgument("not a storage path of this service: " + std::string(path.substr(0, 200)));
 }
 
 }  // namespace lyravine::files

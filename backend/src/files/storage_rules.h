@@ -1,4 +1,5 @@
-// Who may write which object. Reading needs only the download token, so there is no read rule.
+// Who may write which object, and where clients may store objects at all. Who may read an object
+// is decided by read_access.h.
 #pragma once
 
 #include <optional>
@@ -19,5 +20,10 @@ namespace lyravine::files {
 // changed only by its uploader. Refusals are permission-denied.
 Status CheckWrite(const auth::Caller& caller, std::string_view path,
                   const std::optional<std::string>& uploader);
+
+// invalid-argument unless `path` (already validated) is one of the storage paths the product
+// uses (storage_paths.h), so that clients cannot keep arbitrary files here. Service callers
+// (operators, the demo seed) may store anywhere.
+Status CheckStoragePath(const auth::Caller& caller, std::string_view path);
 
 }  // namespace lyravine::files

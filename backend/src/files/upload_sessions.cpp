@@ -1,5 +1,6 @@
 // The resumable uploads of ObjectStore: a session record in "__uploads" and its bytes in
 // objects/uploads/<session id>, appended chunk by chunk until the declared size is reached.
+#include <algorithm>
 #include <set>
 
 #include "core/limits.h"
@@ -19,31 +20,57 @@ UploadProgress ProgressOf(const UploadSession& session, uint64_t received) {
 
 }  // namespace
 
-Status ObjectStore::RemoveExpiredUploads() {
+Result<std::vector<UploadSession>> ObjectStore::RemoveExpiredUploads() {
   LV_ASSIGN_OR_RETURN(std::vector<Document> records, database_.List(UploadsCollection()));
   const Timestamp now = clock_->Now();
-  std::set<std::string> live;
+  std::vector<UploadSession> live;
+  std::set<std::string> live_ids;
   std::vector<docs::Write> expired;
   for (const Document& record : records) {
     Result<UploadSession> session = UploadFromDocument(record);
     if (session.ok() && session->expires > now) {
-      live.insert(record.path.id());
+      live_ids.insert(record.path.id());
+      live.push_back(std::move(session).value());
     } else {
       expired.push_back(docs::Write{.kind = docs::Write::Kind::kDelete, .path = record.path});
     }
   }
   if (!expired.empty()) LV_RETURN_IF_ERROR(database_.Commit(std::move(expired)).status());
   for (const std::string& name : disk_.UploadFiles()) {
-    if (!live.contains(name)) ObjectDisk::Remove(disk_.UploadFile(name));
+    if (live_ids.contains(name)) continue;
+    // A chunk that began before its session expired finishes before the bytes go.
+    const KeyedMutex::Lock lock = session_locks_.Acquire(name);
+    ObjectDisk::Remove(disk_.UploadFile(name));
+  }
+  return live;
+}
+
+Status ObjectStore::CheckQuota(const std::vector<UploadSession>& live, const std::string& uploader,
+                               uint64_t size) const {
+  std::size_t open = 0;
+  uint64_t reserved = 0;
+  for (const UploadSession& session : live) {
+    if (session.uploader != uploader) continue;
+    ++open;
+    reserved += session.size;
+  }
+  if (open >= limits::kMaxOpenUploadsPerUser) {
+    return Status(Code::kResourceExhausted, "a user may have at most " +
+                                                std::to_string(limits::kMaxOpenUploadsPerUser) +
+                                                " unfinished uploads; finish one first");
+  }
+  const uint64_t quota = std::max(limits::kMaxReservedUploadBytesPerUser, max_upload_bytes_);
+  if (reserved + size > quota) {
+    return Status(Code::kResourceExhausted, "a user's unfinished uploads may declare at most " +
+                                                std::to_string(quota) + " bytes together; " +
+                                                std::to_string(reserved) + " are declared");
   }
   return Status::Ok();
 }
 
 Result<UploadProgress> ObjectStore::StartUpload(const auth::Caller& caller, std::string_view path,
                                                 std::string_view content_type, uint64_t size) {
-  LV_RETURN_IF_ERROR(ValidateObjectPath(path));
-  LV_RETURN_IF_ERROR(CheckWrite(caller, path, std::nullopt));
-  LV_RETURN_IF_ERROR(TooLarge(size));
+  LV_RETURN_IF_ERROR(CheckNewObject(caller, path, size));
   UploadSession session{
       .id = NewFileId(),
       .path = std::string(path),
@@ -52,8 +79,9 @@ Result<UploadProgress> ObjectStore::StartUpload(const auth::Caller& caller, std:
       .uploader = UploaderOf(caller),
       .expires =
           Timestamp{clock_->Now().micros + limits::kUploadSessionSeconds * kMicrosPerSecond}};
-  std::lock_guard lock(mutex_);
-  LV_RETURN_IF_ERROR(RemoveExpiredUploads());
+  std::lock_guard lock(sessions_mutex_);
+  LV_ASSIGN_OR_RETURN(std::vector<UploadSession> live, RemoveExpiredUploads());
+  if (!caller.service) LV_RETURN_IF_ERROR(CheckQuota(live, session.uploader, size));
   // The record comes first: bytes without a record are removed at start, never served.
   std::vector<docs::Write> writes;
   writes.push_back(docs::Write{.kind = docs::Write::Kind::kSet,
@@ -61,7 +89,10 @@ Result<UploadProgress> ObjectStore::StartUpload(const auth::Caller& caller, std:
                                .fields = ToFields(session)});
   LV_RETURN_IF_ERROR(database_.Commit(std::move(writes)).status());
   LV_RETURN_IF_ERROR(ObjectDisk::AppendAt(disk_.UploadFile(session.id), 0, ""));
-  if (size == 0) return Finish(caller, session);
+  if (size == 0) {
+    const KeyedMutex::Lock session_lock = session_locks_.Acquire(session.id);
+    return Finish(caller, session);
+  }
   return ProgressOf(session, 0);
 }
 
@@ -87,7 +118,7 @@ Result<UploadProgress> ObjectStore::AppendChunk(const auth::Caller& caller,
         Code::kResourceExhausted,
         "a chunk may hold at most " + std::to_string(limits::kMaxUploadChunkBytes) + " bytes");
   }
-  std::lock_guard lock(mutex_);
+  const KeyedMutex::Lock lock = session_locks_.Acquire(session_id);
   LV_ASSIGN_OR_RETURN(UploadSession session, FindUpload(caller, session_id));
   const std::filesystem::path file = disk_.UploadFile(session.id);
   if (offset + bytes.size() > session.size) {
@@ -108,7 +139,7 @@ Result<UploadProgress> ObjectStore::AppendChunk(const auth::Caller& caller,
 
 Result<UploadProgress> ObjectStore::QueryUpload(const auth::Caller& caller,
                                                 std::string_view session_id) {
-  std::lock_guard lock(mutex_);
+  const KeyedMutex::Lock lock = session_locks_.Acquire(session_id);
   LV_ASSIGN_OR_RETURN(UploadSession session, FindUpload(caller, session_id));
   return ProgressOf(session, ObjectDisk::SizeOf(disk_.UploadFile(session.id)));
 }

@@ -1,6 +1,7 @@
 #include "http/account_routes.h"
 
 #include <array>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -8,6 +9,8 @@
 #include "core/limits.h"
 #include "core/value_codec.h"
 #include "http/json_reader.h"
+#include "http/log.h"
+#include "services/client_address.h"
 
 namespace lyravine::http {
 namespace {
@@ -20,6 +23,7 @@ constexpr std::string_view kPrefix = "/auth/v1/";
 // The request's string members, read before the work is handed to a worker thread.
 struct Arguments {
   auth::Caller caller;
+  std::string client_address;
   std::string first;  // email, refreshToken, password or code, per operation
   std::string second;
 };
@@ -51,6 +55,7 @@ ApiResponse EmptyAnswer(const Status& status) {
 struct Operation {
   std::string_view name;
   bool needs_caller;
+  bool hashes;             // runs on the hashing pool
   std::string_view first;  // the members the body must have, "" for none
   std::string_view second;
   ApiResponse (*run)(auth::AccountService&, const Arguments&);
@@ -60,26 +65,29 @@ const Operation* FindOperation(std::string_view name) {
   using S = auth::AccountService;
   using A = const Arguments&;
   static const std::array<Operation, 11> kOperations = {{
-      {"signUp", false, "email", "password",
-       [](S& s, A a) { return SessionAnswer(s.SignUp(a.first, a.second)); }},
-      {"signIn", false, "email", "password",
-       [](S& s, A a) { return SessionAnswer(s.SignIn(a.first, a.second)); }},
-      {"refresh", false, "refreshToken", "",
+      {"signUp", false, true, "email", "password",
+       [](S& s, A a) { return SessionAnswer(s.SignUp(a.first, a.second, a.client_address)); }},
+      {"signIn", false, true, "email", "password",
+       [](S& s, A a) { return SessionAnswer(s.SignIn(a.first, a.second, a.client_address)); }},
+      {"refresh", false, false, "refreshToken", "",
        [](S& s, A a) { return SessionAnswer(s.Refresh(a.first)); }},
-      {"signOut", false, "refreshToken", "",
+      {"signOut", false, false, "refreshToken", "",
        [](S& s, A a) { return EmptyAnswer(s.SignOut(a.first)); }},
-      {"verifyEmail", false, "code", "",
+      {"verifyEmail", false, false, "code", "",
        [](S& s, A a) { return AccountAnswer(s.VerifyEmail(a.first)); }},
-      {"getAccount", true, "", "", [](S& s, A a) { return AccountAnswer(s.GetAccount(a.caller)); }},
-      {"deleteAccount", true, "", "",
+      {"getAccount", true, false, "", "",
+       [](S& s, A a) { return AccountAnswer(s.GetAccount(a.caller)); }},
+      {"deleteAccount", true, false, "", "",
        [](S& s, A a) { return EmptyAnswer(s.DeleteAccount(a.caller)); }},
-      {"changeEmail", true, "email", "",
+      {"changeEmail", true, false, "email", "",
        [](S& s, A a) { return SessionAnswer(s.ChangeEmail(a.caller, a.first)); }},
-      {"changePassword", true, "password", "",
+      {"changePassword", true, true, "password", "",
        [](S& s, A a) { return SessionAnswer(s.ChangePassword(a.caller, a.first)); }},
-      {"reauthenticate", true, "password", "",
-       [](S& s, A a) { return SessionAnswer(s.Reauthenticate(a.caller, a.first)); }},
-      {"sendVerification", true, "", "",
+      {"reauthenticate", true, true, "password", "",
+       [](S& s, A a) {
+         return SessionAnswer(s.Reauthenticate(a.caller, a.first, a.client_address));
+       }},
+      {"sendVerification", true, false, "", "",
        [](S& s, A a) { return EmptyAnswer(s.SendVerification(a.caller)); }},
   }};
   for (const Operation& operation : kOperations) {
@@ -111,10 +119,19 @@ ApiResponse AuthErrorResponse(const Status& status) {
                      .body = json{{"code", wire->code}, {"message", wire->message}}.dump()};
 }
 
-AccountRoutes::AccountRoutes(auth::AccountService& service, auth::CallerResolver resolve_caller)
+AccountRoutes::AccountRoutes(auth::AccountService& service, auth::CallerResolver resolve_caller,
+                             std::vector<std::string> trusted_proxies)
     : service_(service),
       resolve_caller_(std::move(resolve_caller)),
-      workers_(limits::kPasswordHashThreads) {}
+      trusted_proxies_(std::move(trusted_proxies)),
+      hashing_({limits::kPasswordHashThreads, limits::kAccountBackgroundThreads,
+                limits::kMaxWaitingAccountJobs, limits::kMaxWaitingAccountJobsPerAddress,
+                limits::kMaxRunningAccountJobsPerAddress},
+               LogEvent),
+      sessions_({limits::kAccountSessionThreads, limits::kAccountBackgroundThreads,
+                 limits::kMaxWaitingAccountJobs, limits::kMaxWaitingAccountJobsPerAddress,
+                 limits::kMaxRunningAccountJobsPerAddress},
+                LogEvent) {}
 
 bool AccountRoutes::Handle(const ApiRequest& request, Responder& respond) {
   if (!request.path.starts_with(kPrefix)) return false;
@@ -133,17 +150,27 @@ bool AccountRoutes::Handle(const ApiRequest& request, Responder& respond) {
       caller = Status(Code::kUnauthenticated,
                       "this operation needs \"Authorization: Bearer <ID token>\"");
     }
-    if (caller.ok()) arguments.caller = std::move(caller).value();
-    status = caller.status();
+    if (caller.ok()) {
+      arguments.caller = std::move(caller).value();
+    } else {
+      status = caller.status();
+    }
   }
   if (!status.ok()) {
     respond(AuthErrorResponse(status));
     return true;
   }
-  workers_.Post(
-      [this, operation, arguments = std::move(arguments), respond = std::move(respond)]() mutable {
-        respond(operation->run(service_, arguments));
-      });
+  arguments.client_address =
+      services::ClientAddress(request.remote_address, request.ForwardedFor(), trusted_proxies_);
+  const std::string key = arguments.client_address;
+  // Shared with the job, since a refused job is dropped and the refusal still answers.
+  auto shared_respond = std::make_shared<Responder>(std::move(respond));
+  Status posted =
+      (operation->hashes ? hashing_ : sessions_)
+          .Post(key, [this, operation, arguments = std::move(arguments), shared_respond] {
+            (*shared_respond)(operation->run(service_, arguments));
+          });
+  if (!posted.ok()) (*shared_respond)(AuthErrorResponse(auth::TooManyRequests(posted.message())));
   return true;
 }
 

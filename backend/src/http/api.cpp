@@ -12,6 +12,16 @@ std::string_view ApiRequest::Header(beast_http::field name) const {
   return {found->value().data(), found->value().size()};
 }
 
+std::string ApiRequest::ForwardedFor() const {
+  std::string list;
+  auto [first, last] = headers->equal_range("X-Forwarded-For");
+  for (auto it = first; it != last; ++it) {
+    if (!list.empty()) list += ',';
+    list.append(it->value().data(), it->value().size());
+  }
+  return list;
+}
+
 ApiResponse ErrorResponse(const Status& status) {
   return ApiResponse{.status = static_cast<unsigned>(HttpStatusOf(status.code())),
                      .body = EncodeError(status)};

@@ -26,6 +26,8 @@ struct ApiRequest {
 
   // A header's value, or "" when absent.
   std::string_view Header(boost::beast::http::field name) const;
+  // Every X-Forwarded-For line joined in order, as one comma-separated list.
+  std::string ForwardedFor() const;
 };
 
 struct FileSlice;  // http/file_slice_body.h

@@ -11,32 +11,51 @@
 namespace lyravine::http {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kContentTypes = {{
-    {".html", "text/html; charset=utf-8"},
-    {".js", "text/javascript; charset=utf-8"},
-    {".mjs", "text/javascript; charset=utf-8"},
-    {".css", "text/css; charset=utf-8"},
-    {".json", "application/json"},
-    {".map", "application/json"},
-    {".webmanifest", "application/manifest+json"},
-    {".txt", "text/plain; charset=utf-8"},
-    {".svg", "image/svg+xml"},
-    {".png", "image/png"},
-    {".jpg", "image/jpeg"},
-    {".jpeg", "image/jpeg"},
-    {".gif", "image/gif"},
-    {".webp", "image/webp"},
-    {".ico", "image/x-icon"},
-    {".woff", "font/woff"},
-    {".woff2", "font/woff2"},
-    {".ttf", "font/ttf"},
-    {".wasm", "application/wasm"},
-    {".pdf", "application/pdf"},
-    {".mp3", "audio/mpeg"},
-    {".wav", "audio/wav"},
-    {".m4a", "audio/mp4"},
-    {".mp4", "video/mp4"},
+struct KnownType {
+  std::string_view extension;
+  std::string_view content_type;
+  bool own;  // a kind of file the built client consists of
+};
+
+constexpr std::array<KnownType, 24> kContentTypes = {{
+    {".html", "text/html; charset=utf-8", true},
+    {".js", "text/javascript; charset=utf-8", true},
+    {".mjs", "text/javascript; charset=utf-8", true},
+    {".css", "text/css; charset=utf-8", true},
+    {".json", "application/json", true},
+    {".map", "application/json", true},
+    {".webmanifest", "application/manifest+json", true},
+    {".txt", "text/plain; charset=utf-8", false},
+    {".svg", "image/svg+xml", true},
+    {".png", "image/png", true},
+    {".jpg", "image/jpeg", true},
+    {".jpeg", "image/jpeg", true},
+    {".gif", "image/gif", true},
+    {".webp", "image/webp", true},
+    {".ico", "image/x-icon", true},
+    {".woff", "font/woff", true},
+    {".woff2", "font/woff2", true},
+    {".ttf", "font/ttf", true},
+    {".wasm", "application/wasm", true},
+    {".pdf", "application/pdf", false},
+    {".mp3", "audio/mpeg", false},
+    {".wav", "audio/wav", false},
+    {".m4a", "audio/mp4", false},
+    {".mp4", "video/mp4", false},
 }};
+
+constexpr std::string_view kUnknownType = "application/octet-stream";
+constexpr std::string_view kSandbox = "default-src 'none'; sandbox";
+
+const KnownType* KnownTypeOf(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const KnownType& known : kContentTypes) {
+    if (known.extension == extension) return &known;
+  }
+  return nullptr;
+}
 
 Status Missing(std::string_view request_path) {
   return NotFound("no app file at " + std::string(request_path.substr(0, 200)));
@@ -86,13 +105,23 @@ Result<std::filesystem::path> AppFiles::Resolve(std::string_view request_path) c
 }
 
 std::string_view ContentTypeFor(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const auto& [known, type] : kContentTypes) {
-    if (known == extension) return type;
+  const KnownType* known = KnownTypeOf(file);
+  return known != nullptr ? known->content_type : kUnknownType;
+}
+
+AppFileAnswer AnswerFor(const std::filesystem::path& file) {
+  const KnownType* known = KnownTypeOf(file);
+  AppFileAnswer answer{.content_type = std::string(kUnknownType),
+                       .headers = {{"X-Content-Type-Options", "nosniff"}}};
+  if (known == nullptr || !known->own) {
+    answer.headers.emplace_back("Content-Disposition", "attachment");
+    answer.headers.emplace_back("Content-Security-Policy", kSandbox);
+    return answer;
   }
-  return "application/octet-stream";
+  answer.content_type = known->content_type;
+  // An SVG opened by itself is a document that could run script.
+  if (known->extension == ".svg") answer.headers.emplace_back("Content-Security-Policy", kSandbox);
+  return answer;
 }
 
 }  // namespace lyravine::http

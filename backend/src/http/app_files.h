@@ -3,7 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/status.h"
 
@@ -31,5 +34,19 @@ class AppFiles {
 
 // The Content-Type of a file by its extension; application/octet-stream when unknown.
 std::string_view ContentTypeFor(const std::filesystem::path& file);
+
+// How a file of DIR is answered, beside its caching header.
+struct AppFileAnswer {
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// The client's own build output (HTML, script, style, JSON and manifests, source maps, fonts,
+// raster images, icons, SVG, WebAssembly) keeps its type. Any other file (PDF, audio, video,
+// text, unknown) is not part of the client, so it is answered like an uploaded object:
+// application/octet-stream as an attachment. Every answer carries X-Content-Type-Options:
+// nosniff; SVG and the other files also a Content-Security-Policy sandbox, so that opening one
+// directly runs no script on the service's origin.
+AppFileAnswer AnswerFor(const std::filesystem::path& file);
 
 }  // namespace lyravine::http

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "temp_dir.h"
@@ -98,6 +99,46 @@ TEST(ContentTypeTest, ByExtension) {
       {"archive.tar.gz", "application/octet-stream"},
   };
   for (const auto& [file, type] : cases) EXPECT_EQ(ContentTypeFor(file), type) << file;
+}
+
+TEST(AnswerForTest, ShowsOnlyTheClientsOwnKindsOfFiles) {
+  struct Case {
+    std::string file;
+    std::string type;
+    bool download;  // octet-stream as an attachment, in a sandbox
+  };
+  const std::vector<Case> cases = {
+      {"index.html", "text/html; charset=utf-8", false},
+      {"assets/app.js", "text/javascript; charset=utf-8", false},
+      {"assets/app.css", "text/css; charset=utf-8", false},
+      {"fonts/a.woff2", "font/woff2", false},
+      {"cover.png", "image/png", false},
+      {"manifest.webmanifest", "application/manifest+json", false},
+      {"notes.txt", "application/octet-stream", true},
+      {"guide.pdf", "application/octet-stream", true},
+      {"song.mp3", "application/octet-stream", true},
+      {"clip.mp4", "application/octet-stream", true},
+      {"LICENSE", "application/octet-stream", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const AppFileAnswer answer = AnswerFor(c.file);
+    EXPECT_EQ(answer.content_type, c.type);
+    const auto has = [&](const std::string& name, const std::string& value) {
+      return std::find(answer.headers.begin(), answer.headers.end(),
+                       std::pair<std::string, std::string>{name, value}) != answer.headers.end();
+    };
+    EXPECT_TRUE(has("X-Content-Type-Options", "nosniff"));
+    EXPECT_EQ(has("Content-Disposition", "attachment"), c.download);
+    EXPECT_EQ(has("Content-Security-Policy", "default-src 'none'; sandbox"), c.download);
+  }
+  // An SVG of the app stays an image, but opened by itself it runs no script.
+  const AppFileAnswer svg = AnswerFor("logo.svg");
+  EXPECT_EQ(svg.content_type, "image/svg+xml");
+  EXPECT_NE(std::find(svg.headers.begin(), svg.headers.end(),
+                      std::pair<std::string, std::string>{"Content-Security-Policy",
+                                                          "default-src 'none'; sandbox"}),
+            svg.headers.end());
 }
 
 }  // namespace

@@ -23,10 +23,11 @@ bool AppRoutes::Handle(const ApiRequest& request, Responder& respond) {
     if (fd >= 0) ::close(fd);
     return false;
   }
+  AppFileAnswer kind = AnswerFor(*file);
+  ApiResponse answer{.content_type = std::move(kind.content_type),
+                     .headers = std::move(kind.headers)};
   // The client is rebuilt in place during development, so browsers revalidate every file.
-  ApiResponse answer{
-      .content_type = std::string(ContentTypeFor(*file)),
-      .headers = {{"Cache-Control", "no-cache"}, {"X-Content-Type-Options", "nosniff"}}};
+  answer.headers.emplace_back("Cache-Control", "no-cache");
   auto slice = std::make_shared<const FileSlice>(fd, 0, static_cast<uint64_t>(info.st_size));
   if (request.method == verb::get) answer.file = std::move(slice);
   respond(std::move(answer));

@@ -3,12 +3,14 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/clock.h"
 #include "core/value_codec.h"
 #include "http/query_codec.h"
 #include "http/reserved_paths.h"
 #include "http/response_codec.h"
 #include "http/target.h"
 #include "http/write_codec.h"
+#include "services/client_address.h"
 
 namespace lyravine::http {
 namespace {
@@ -63,7 +65,9 @@ bool DocumentRoutes::Handle(const ApiRequest& request, Responder& respond) {
   } else if (path == "/v1/count") {
     respond(Count(*caller, *json));
   } else {
-    Commit(*caller, *json, std::move(respond));
+    const std::string client_address =
+        services::ClientAddress(request.remote_address, request.ForwardedFor(), trusted_proxies_);
+    Commit(*caller, client_address, *json, std::move(respond));
   }
   return true;
 }
@@ -118,8 +122,8 @@ ApiResponse DocumentRoutes::Count(const auth::Caller& caller, const nlohmann::js
   return Ok(EncodeCount(*count));
 }
 
-void DocumentRoutes::Commit(const auth::Caller& caller, const nlohmann::json& body,
-                            Responder respond) {
+void DocumentRoutes::Commit(const auth::Caller& caller, const std::string& client_address,
+                            const nlohmann::json& body, Responder respond) {
   Result<std::vector<docs::Write>> writes = ParseCommitRequest(body);
   if (!writes.ok()) return respond(ErrorResponse(writes.status()));
   for (const docs::Write& write : *writes) {
@@ -127,9 +131,14 @@ void DocumentRoutes::Commit(const auth::Caller& caller, const nlohmann::json& bo
       return respond(ErrorResponse(reserved));
     }
   }
+  Result<rules::CounterThrottle::Grant> raises =
+      counter_throttle_->Admit(caller, client_address, *writes, SystemClock().Now());
+  if (!raises.ok()) return respond(ErrorResponse(raises.status()));
   documents_.CommitAsync(
       caller, std::move(writes).value(),
-      [respond = std::move(respond)](Result<docs::CommitResult> result) {
+      [respond = std::move(respond), throttle = counter_throttle_,
+       raises = std::move(raises).value()](Result<docs::CommitResult> result) {
+        if (!result.ok()) throttle->Release(raises);
         respond(result.ok() ? Ok(EncodeCommitResult(*result)) : ErrorResponse(result.status()));
       });
 }

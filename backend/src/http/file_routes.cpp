@@ -5,9 +5,11 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "core/limits.h"
 #include "core/value_codec.h"
 #include "files/byte_range.h"
 #include "files/download_address.h"
+#include "files/served_type.h"
 #include "http/file_slice_body.h"
 #include "http/target.h"
 
@@ -21,7 +23,9 @@ constexpr std::string_view kObjectsPrefix = files::kObjectsRoute;
 constexpr std::string_view kUploadsPath = "/files/v1/uploads";
 constexpr std::string_view kUploadsPrefix = "/files/v1/uploads/";
 constexpr std::string_view kDownloadUrlPath = "/files/v1/downloadUrl";
+constexpr std::string_view kGrantUrlPath = "/files/v1/grantUrl";
 constexpr std::string_view kDeletePath = "/files/v1/delete";
+constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 // RFC 3339 in UTC with microseconds, like the other times the service answers.
 std::string FormatTime(Timestamp time) {
@@ -72,6 +76,21 @@ Result<std::string> StringMember(const nlohmann::json& body, const char* name) {
   return body[name].get<std::string>();
 }
 
+// The object a request body names: {"path"} or {"url"} (a download address).
+Result<std::string> ObjectPathOf(const nlohmann::json& body) {
+  if (!body.is_object() || !body.contains("url")) return StringMember(body, "path");
+  LV_ASSIGN_OR_RETURN(std::string address, StringMember(body, "url"));
+  return PathOfAddress(address);
+}
+
+// Every answer of the download route: browsers never guess another type than the one sent,
+// and a page opened from it runs no script and loads nothing, whatever the bytes hold.
+ApiResponse Hardened(ApiResponse answer) {
+  answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  answer.headers.emplace_back("Content-Security-Policy", "default-src 'none'; sandbox");
+  return answer;
+}
+
 nlohmann::json ProgressJson(const files::UploadProgress& progress) {
   return nlohmann::json{{"uploadId", progress.id},
                         {"path", progress.path},
@@ -82,6 +101,15 @@ nlohmann::json ProgressJson(const files::UploadProgress& progress) {
 
 }  // namespace
 
+FileRoutes::FileRoutes(files::ObjectStore& store, auth::CallerResolver resolver,
+                       std::string public_url, files::GrantSigner grants, Clock& clock)
+    : store_(store),
+      resolver_(std::move(resolver)),
+      public_url_(std::move(public_url)),
+      grants_(grants),
+      clock_(clock),
+      workers_(limits::kDiskWorkerThreads, limits::kMaxQueuedDiskJobs) {}
+
 bool FileRoutes::Handle(const ApiRequest& request, Responder& respond) {
   const std::string_view path = request.path;
   if (!path.starts_with("/files/v1/")) return false;
@@ -90,51 +118,86 @@ bool FileRoutes::Handle(const ApiRequest& request, Responder& respond) {
     if (!object_path.ok()) {
       respond(ErrorResponse(object_path.status()));
     } else if (request.method == verb::get) {
-      // Reading needs only the token, so downloads never look at the caller.
-      respond(Download(request, *object_path));
+      // Opening a download only reads, so it stays on the io thread and never queues behind
+      // uploads.
+      respond(Hardened(Download(request, *object_path)));
     } else if (request.method == verb::post) {
       Result<auth::Caller> caller = resolver_(request.Header(field::authorization));
-      respond(caller.ok() ? Upload(request, *caller, *object_path)
-                          : ErrorResponse(caller.status()));
+      if (!caller.ok()) {
+        respond(ErrorResponse(caller.status()));
+      } else {
+        OnDiskWorker(respond, [this, request, caller = *caller, object_path = *object_path] {
+          return Upload(request, caller, object_path);
+        });
+      }
     } else {
       respond(MethodNotAllowed(path, "GET, POST"));
     }
     return true;
   }
   const bool is_chunk = path.starts_with(kUploadsPrefix);
-  const bool known =
-      is_chunk || path == kUploadsPath || path == kDownloadUrlPath || path == kDeletePath;
+  const bool known = is_chunk || path == kUploadsPath || path == kDownloadUrlPath ||
+                     path == kGrantUrlPath || path == kDeletePath;
   if (!known) return false;
   const bool query_upload = is_chunk && request.method == verb::get;
   if (request.method != verb::post && !query_upload) {
     respond(MethodNotAllowed(path, is_chunk ? "GET, POST" : "POST"));
     return true;
   }
-  Result<auth::Caller> caller = resolver_(request.Header(field::authorization));
-  if (!caller.ok()) {
-    respond(ErrorResponse(caller.status()));
-  } else if (is_chunk) {
-    const std::string_view id = path.substr(kUploadsPrefix.size());
+  Result<auth::Caller> resolved = resolver_(request.Header(field::authorization));
+  if (!resolved.ok()) {
+    respond(ErrorResponse(resolved.status()));
+    return true;
+  }
+  const auth::Caller& caller = *resolved;
+  if (is_chunk) {
+    std::string id(path.substr(kUploadsPrefix.size()));
     if (query_upload) {
-      Result<files::UploadProgress> progress = store_.QueryUpload(*caller, id);
-      respond(progress.ok() ? Json(ProgressJson(*progress)) : ErrorResponse(progress.status()));
+      OnDiskWorker(respond, [this, caller, id] { return QueryUpload(caller, id); });
     } else {
-      respond(SendChunk(request, *caller, id));
+      OnDiskWorker(respond, [this, request, caller, id] { return SendChunk(request, caller, id); });
     }
   } else if (path == kUploadsPath) {
-    respond(StartUpload(request, *caller));
+    OnDiskWorker(respond, [this, request, caller] { return StartUpload(request, caller); });
   } else if (path == kDownloadUrlPath) {
-    respond(DownloadUrl(request, *caller));
+    respond(DownloadUrl(request, caller));
+  } else if (path == kGrantUrlPath) {
+    respond(GrantUrl(request, caller));
   } else {
-    respond(Delete(request, *caller));
+    OnDiskWorker(respond, [this, request, caller] { return Delete(request, caller); });
   }
   return true;
 }
 
+// The request's views stay valid until it is answered: the session keeps the request until
+// `respond` has run.
+void FileRoutes::OnDiskWorker(Responder& respond, std::function<ApiResponse()> work) {
+  const bool queued = workers_.TryPost([respond, work = std::move(work)] { respond(work()); });
+  if (!queued) {
+    respond(ErrorResponse(
+        Status(Code::kResourceExhausted, "too many file operations are waiting; retry shortly")));
+  }
+}
+
+Result<files::OpenObject> FileRoutes::OpenRequested(const ApiRequest& request,
+                                                    const std::string& path) {
+  LV_ASSIGN_OR_RETURN(std::optional<std::string> grant, QueryParameter(request.target, "grant"));
+  if (grant) {
+    LV_ASSIGN_OR_RETURN(std::string reader, grants_.Verify(*grant, path, clock_.Now()));
+    return store_.OpenForReader(path, reader);
+  }
+  LV_ASSIGN_OR_RETURN(std::optional<std::string> token, QueryParameter(request.target, "token"));
+  std::optional<std::string> reader;
+  const std::string_view authorization = request.Header(field::authorization);
+  if (!authorization.empty()) {
+    LV_ASSIGN_OR_RETURN(auth::Caller caller, resolver_(authorization));
+    reader = caller.uid;
+  }
+  return store_.OpenForDownload(path, token.value_or(""), reader);
+}
+
 ApiResponse FileRoutes::Download(const ApiRequest& request, const std::string& path) {
-  Result<std::optional<std::string>> token = QueryParameter(request.target, "token");
-  if (!token.ok()) return ErrorResponse(token.status());
-  Result<files::OpenObject> opened = store_.OpenForDownload(path, token->value_or(""));
+  Result<files::OpenObject> opened = OpenRequested(request, path);
   if (!opened.ok()) return ErrorResponse(opened.status());
   const files::ObjectInfo& info = opened->info;
   Result<std::optional<files::ByteRange>> range =
@@ -147,10 +210,13 @@ ApiResponse FileRoutes::Download(const ApiRequest& request, const std::string& p
     return refusal;
   }
   const files::ByteRange slice = range->value_or(files::ByteRange{0, info.size});
-  ApiResponse answer{.status = range->has_value() ? 206u : 200u, .content_type = info.content_type};
+  files::ServedType served = files::ServedTypeOf(info.path, info.content_type);
+  ApiResponse answer{.status = range->has_value() ? 206u : 200u,
+                     .content_type = std::move(served.content_type)};
   answer.headers = {{"ETag", "\"" + info.sha256 + "\""},
                     {"Accept-Ranges", "bytes"},
                     {"Cache-Control", "private, max-age=0"}};
+  if (served.attachment) answer.headers.emplace_back("Content-Disposition", "attachment");
   if (range->has_value()) {
     answer.headers.emplace_back("Content-Range",
                                 "bytes " + std::to_string(slice.offset) + "-" +
@@ -182,6 +248,10 @@ ApiResponse FileRoutes::StartUpload(const ApiRequest& request, const auth::Calle
   const std::string content_type = body->value("contentType", std::string());
   Result<files::UploadProgress> progress =
       store_.StartUpload(caller, *path, content_type, size.get<uint64_t>());
+  // Within the size limit, resource-exhausted is the caller's upload quota: 429, not 413.
+  if (!progress.ok() && size.get<uint64_t>() <= store_.max_upload_bytes()) {
+    return ErrorResponse(progress.status());
+  }
   if (!progress.ok()) return UploadError(progress.status());
   nlohmann::json answer = ProgressJson(*progress);
   if (progress->object) answer["object"] = Describe(request, *progress->object);
@@ -205,6 +275,11 @@ ApiResponse FileRoutes::SendChunk(const ApiRequest& request, const auth::Caller&
   return Json(answer);
 }
 
+ApiResponse FileRoutes::QueryUpload(const auth::Caller& caller, std::string_view session_id) {
+  Result<files::UploadProgress> progress = store_.QueryUpload(caller, session_id);
+  return progress.ok() ? Json(ProgressJson(*progress)) : ErrorResponse(progress.status());
+}
+
 ApiResponse FileRoutes::DownloadUrl(const ApiRequest& request, const auth::Caller& caller) {
   Result<nlohmann::json> body = ParseJson(request.body);
   if (!body.ok()) return ErrorResponse(body.status());
@@ -212,16 +287,29 @@ ApiResponse FileRoutes::DownloadUrl(const ApiRequest& request, const auth::Calle
   if (!path.ok()) return ErrorResponse(path.status());
   Result<files::ObjectInfo> info = store_.StatForWriter(caller, *path);
   if (!info.ok()) return ErrorResponse(info.status());
-  return Json(nlohmann::json{{"url", AddressOf(request, *info)}});
+  return Json(nlohmann::json{{"url", files::DownloadAddress(BaseOf(request), *info)}});
+}
+
+ApiResponse FileRoutes::GrantUrl(const ApiRequest& request, const auth::Caller& caller) {
+  if (!caller.signed_in()) {
+    return ErrorResponse(Status(Code::kUnauthenticated, "sign in to ask for a granted address"));
+  }
+  Result<nlohmann::json> body = ParseJson(request.body);
+  if (!body.ok()) return ErrorResponse(body.status());
+  Result<std::string> path = ObjectPathOf(*body);
+  if (!path.ok()) return ErrorResponse(path.status());
+  Result<files::ObjectInfo> info = store_.StatForReader(*path, *caller.uid);
+  if (!info.ok()) return ErrorResponse(info.status());
+  const int64_t expires_at = clock_.Now().micros / kMicrosPerSecond + limits::kObjectGrantSeconds;
+  const std::string grant = grants_.Issue(*caller.uid, info->path, expires_at);
+  return Json(nlohmann::json{{"url", files::GrantedAddress(BaseOf(request), info->path, grant)},
+                             {"expiresAt", FormatTime(Timestamp{expires_at * kMicrosPerSecond})}});
 }
 
 ApiResponse FileRoutes::Delete(const ApiRequest& request, const auth::Caller& caller) {
   Result<nlohmann::json> body = ParseJson(request.body);
   if (!body.ok()) return ErrorResponse(body.status());
-  Result<std::string> path = body->is_object() && body->contains("url")
-                                 ? StringMember(*body, "url")
-                                 : StringMember(*body, "path");
-  if (path.ok() && body->contains("url")) path = PathOfAddress(*path);
+  Result<std::string> path = ObjectPathOf(*body);
   if (!path.ok()) return ErrorResponse(path.status());
   if (Status deleted = store_.Delete(caller, *path); !deleted.ok()) return ErrorResponse(deleted);
   return Json(nlohmann::json::object());
@@ -235,16 +323,13 @@ nlohmann::json FileRoutes::Describe(const ApiRequest& request,
                         {"sha256", info.sha256},
                         {"uploader", info.uploader},
                         {"timeCreated", FormatTime(info.created)},
-                        {"downloadUrl", AddressOf(request, info)}};
+                        {"downloadUrl", files::DownloadAddress(BaseOf(request), info)}};
 }
 
-std::string FileRoutes::AddressOf(const ApiRequest& request, const files::ObjectInfo& info) const {
-  std::string base = public_url_;
-  if (base.empty()) {
-    const std::string_view host = request.Header(field::host);
-    base = "http://" + std::string(host.empty() ? "127.0.0.1" : host);
-  }
-  return files::DownloadAddress(base, info);
+std::string FileRoutes::BaseOf(const ApiRequest& request) const {
+  if (!public_url_.empty()) return public_url_;
+  const std::string_view host = request.Header(field::host);
+  return "http://" + std::string(host.empty() ? "127.0.0.1" : host);
 }
 
 }  // namespace lyravine::http

@@ -2,6 +2,7 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "core/limits.h"
@@ -31,8 +32,12 @@ std::string ResourceExhaustedMessage(std::string_view what, std::size_t limit) {
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context)
-    : stream_(std::move(socket)), context_(context) {
+HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
+                         const HostAllowList& hosts, boost::asio::io_context& listen_context)
+    : stream_(std::move(socket)),
+      context_(context),
+      hosts_(hosts),
+      listen_context_(listen_context) {
   buffer_.reserve(kReadBufferBytes);
 }
 
@@ -58,7 +63,7 @@ void HttpSession::OnRead(beast::error_code error, std::size_t) {
   if (parser_->is_header_done()) {
     origin_ = std::string(parser_->get()[beast_http::field::origin]);
     log_prefix_ = std::string(parser_->get().method_string()) + " " +
-                  std::string(parser_->get().target().substr(0, kMaxLoggedTargetBytes));
+                  LoggedTarget(ToStd(parser_->get().target()), kMaxLoggedTargetBytes);
   } else {
     origin_.clear();
     log_prefix_ = "-";
@@ -79,8 +84,21 @@ void HttpSession::OnRead(beast::error_code error, std::size_t) {
   if (error) return DoClose();
 
   request_ = parser_->release();
+  // Before anything else, upgrades and preflights included: a rebound name must learn nothing.
+  if (!hosts_.IsAllowed(ToStd(request_[beast_http::field::host]))) return RefuseHost();
   if (beast::websocket::is_upgrade(request_)) return Upgrade();
   Dispatch();
+}
+
+void HttpSession::RefuseHost() {
+  started_ = std::chrono::steady_clock::now();
+  ++context_.requests_in_flight;
+  const std::string_view host = ToStd(request_[beast_http::field::host]);
+  ApiResponse answer = ErrorResponse(Status(
+      Code::kPermissionDenied, "host \"" + std::string(host.substr(0, kMaxLoggedTargetBytes)) +
+                                   "\" is not served here; use 127.0.0.1 or an allowed host name"));
+  answer.status = 421;  // Misdirected Request
+  OnAnswer(std::move(answer));
 }
 
 void HttpSession::Dispatch() {
@@ -124,8 +142,22 @@ void HttpSession::Upgrade() {
     ++context_.requests_in_flight;
     return OnAnswer(ErrorResponse(*refusal));
   }
+  // The socket moves to the listen threads: a WebSocket's snapshots never queue ahead of the
+  // requests that the io threads answer.
+  boost::asio::ip::tcp::socket socket = stream_.release_socket();
+  beast::error_code error;
+  const auto protocol = socket.local_endpoint(error).protocol();
+  boost::asio::ip::tcp::socket moved(boost::asio::make_strand(listen_context_));
+  if (!error) {
+    const auto handle = socket.release(error);
+    if (!error) moved.assign(protocol, handle, error);
+  }
+  if (error) {
+    LogEvent(log_prefix_ + " websocket handover failed: " + error.message());
+    return;
+  }
   LogEvent(log_prefix_ + " websocket open");
-  std::make_shared<ListenSession>(stream_.release_socket(), context_)->Run(std::move(request_));
+  std::make_shared<ListenSession>(std::move(moved), context_)->Run(std::move(request_));
 }
 
 std::string HttpSession::RemoteAddress() {

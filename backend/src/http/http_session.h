@@ -1,5 +1,6 @@
-// One HTTP/1.1 connection: reads requests one at a time (keep-alive), answers them through the
-// Api, and hands WebSocket upgrades of /v1/listen to a ListenSession.
+// One HTTP/1.1 connection: reads requests one at a time (keep-alive), refuses those whose Host
+// is not this service's, answers the others through the Api, and hands WebSocket upgrades of
+// /v1/listen to a ListenSession.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -12,14 +13,17 @@
 
 #include "http/api.h"
 #include "http/file_slice_body.h"
+#include "http/host_allow_list.h"
 #include "http/server_context.h"
 
 namespace lyravine::http {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  // `socket` must use a strand executor; every step of the session runs on it.
-  HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context);
+  // `socket` must use a strand executor; every step of the session runs on it. `context` and
+  // `hosts` must outlive the session. WebSocket sessions move to `listen_context`.
+  HttpSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context,
+              const HostAllowList& hosts, boost::asio::io_context& listen_context);
 
   void Run();
 
@@ -32,6 +36,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void OnRead(boost::beast::error_code error, std::size_t bytes);
   void Dispatch();
   void Upgrade();
+  // Answers 421 to a request whose Host names another site.
+  void RefuseHost();
   void OnAnswer(ApiResponse answer);
   // The peer's IP address, or "" when the socket no longer knows it.
   std::string RemoteAddress();
@@ -49,6 +55,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   ServerContext& context_;
+  const HostAllowList& hosts_;
+  boost::asio::io_context& listen_context_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   Request request_;
   Response response_;

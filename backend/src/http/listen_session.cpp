@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "auth/auth_error.h"
 #include "core/limits.h"
 #include "core/value_codec.h"
 #include "http/log.h"
@@ -20,7 +21,7 @@ constexpr std::chrono::seconds kHandshakeTimeout(limits::kHttpReadTimeoutSeconds
 }  // namespace
 
 ListenSession::ListenSession(boost::asio::ip::tcp::socket&& socket, ServerContext& context)
-    : ws_(std::move(socket)), context_(context) {}
+    : ws_(std::move(socket)), context_(context), caller_expiry_(ws_.get_executor()) {}
 
 ListenSession::~ListenSession() { UnlistenAll(); }
 
@@ -78,9 +79,50 @@ void ListenSession::HandleMessage(std::string_view text) {
 
 void ListenSession::Authenticate(const std::optional<std::string>& token) {
   Result<auth::Caller> caller = context_.resolve_caller(token ? "Bearer " + *token : "");
-  // A rejected token leaves the session acting for nobody rather than for its last user.
-  caller_ = caller.ok() ? std::move(caller).value() : auth::Caller::Nobody();
-  if (!caller.ok()) SendError(std::nullopt, caller.status());
+  if (caller.ok()) {
+    caller_ = std::move(caller).value();
+  } else {
+    // A rejected token leaves the session acting for nobody rather than for its last user.
+    caller_ = auth::Caller::Nobody();
+    SendError(std::nullopt, caller.status());
+  }
+  WatchCaller();
+}
+
+void ListenSession::WatchCaller() {
+  const uint64_t generation = ++caller_generation_;
+  caller_watch_.Reset();
+  caller_expiry_.cancel();
+  if (!caller_.signed_in()) return;
+  std::weak_ptr<ListenSession> weak = weak_from_this();
+  auto executor = ws_.get_executor();
+  // Runs on the writer thread: only hand the news over to this session's strand.
+  Result<auth::AccountWatch::Subscription> watch = context_.account_watch.Watch(
+      *caller_.uid, [weak, executor, generation](const Status& reason) {
+        std::shared_ptr<ListenSession> self = weak.lock();
+        if (!self) return;
+        boost::asio::post(executor, [self = std::move(self), generation, reason] {
+          self->OnCallerRevoked(generation, reason);
+        });
+      });
+  if (!watch.ok()) return OnCallerRevoked(generation, watch.status());
+  caller_watch_ = std::move(watch).value();
+  caller_expiry_.expires_at(
+      std::chrono::system_clock::time_point(std::chrono::microseconds(caller_.expires_at.micros)));
+  caller_expiry_.async_wait([weak, generation](beast::error_code error) {
+    std::shared_ptr<ListenSession> self = weak.lock();
+    if (error || !self) return;
+    self->OnCallerRevoked(generation,
+                          auth::UserTokenExpired("the ID token expired before a fresh one came"));
+  });
+}
+
+void ListenSession::OnCallerRevoked(uint64_t caller_generation, const Status& reason) {
+  if (caller_generation != caller_generation_ || closing_) return;
+  const std::optional<auth::AuthWireError> wire = auth::SplitAuthError(reason);
+  LogEvent("websocket closed: " + reason.message());
+  // The close reason names the account error, so that the client knows to sign in again.
+  Close(wire ? wire->code : std::string(CodeName(reason.code())));
 }
 
 void ListenSession::StartListen(ClientMessage message) {
@@ -96,15 +138,22 @@ void ListenSession::StartListen(ClientMessage message) {
   const ResourcePath& watched =
       message.target.document ? *message.target.document : message.target.query->collection;
   if (Status reserved = CheckNotReserved(watched); !reserved.ok()) return SendError(id, reserved);
+  // A query listen is decided when it starts, from the query alone, as a one-shot query is.
+  if (Status allowed = context_.documents.CheckListen(caller_, message.target); !allowed.ok()) {
+    return SendError(id, allowed);
+  }
   const uint64_t generation = next_generation_++;
   std::weak_ptr<ListenSession> weak = weak_from_this();
   auto executor = ws_.get_executor();
-  // Runs on the writer thread: only hand the snapshot over to this session's strand. The
-  // strong reference is moved into the posted work so that the session is never destroyed
-  // on the writer thread.
-  auto callback = [weak, executor, id, generation](std::shared_ptr<const docs::Snapshot> snap) {
+  // Runs on the database's listener thread: encode the body that every session shares there,
+  // off the io threads, and hand the snapshot over to this session's strand. The strong
+  // reference is moved into the posted work so that the session is never destroyed on the
+  // listener thread.
+  auto callback = [weak, executor, id, generation,
+                   document = message.target.document](std::shared_ptr<const docs::Snapshot> snap) {
     std::shared_ptr<ListenSession> self = weak.lock();
     if (!self) return;
+    self->context_.snapshot_bodies.Get(snap, document ? &*document : nullptr);
     boost::asio::post(executor, [self = std::move(self), id, generation, snap = std::move(snap)] {
       self->OnSnapshot(id, generation, snap);
     });
@@ -137,8 +186,14 @@ void ListenSession::OnSnapshot(int64_t id, uint64_t generation,
   }
   const ResourcePath* document =
       it->second.target.document ? &*it->second.target.document : nullptr;
-  Enqueue(Outgoing{R"({"type":"snapshot","id":)" + std::to_string(id) + ",",
-                   context_.snapshot_bodies.Get(snapshot, document)});
+  // The shared body is encoded once for every session; a snapshot with fields hidden from this
+  // caller is encoded for it alone.
+  std::shared_ptr<const docs::Snapshot> visible = context_.documents.Visible(caller_, snapshot);
+  std::shared_ptr<const std::string> body =
+      visible == snapshot
+          ? context_.snapshot_bodies.Get(snapshot, document)
+          : std::make_shared<const std::string>(EncodeSnapshotBody(*visible, document));
+  Enqueue(Outgoing{R"({"type":"snapshot","id":)" + std::to_string(id) + ",", std::move(body)});
 }
 
 void ListenSession::SendError(std::optional<int64_t> id, const Status& status) {
@@ -177,7 +232,7 @@ void ListenSession::OnWrite(beast::error_code error, std::size_t) {
   }
   if (close_after_write_) {
     close_after_write_ = false;
-    ws_.async_close(websocket::close_reason(websocket::close_code::policy_error, "too slow"),
+    ws_.async_close(websocket::close_reason(websocket::close_code::policy_error, close_reason_),
                     beast::bind_front_handler(&ListenSession::OnClose, shared_from_this()));
     return;
   }
@@ -186,7 +241,12 @@ void ListenSession::OnWrite(beast::error_code error, std::size_t) {
 
 void ListenSession::CloseTooSlow() {
   LogEvent("websocket closed: the client reads too slowly");
+  Close("too slow");
+}
+
+void ListenSession::Close(std::string reason) {
   closing_ = true;
+  close_reason_ = std::move(reason);
   UnlistenAll();
   // The message being written stays: its buffers are in use until the write completes.
   queue_.erase(writing_ ? queue_.begin() + 1 : queue_.begin(), queue_.end());
@@ -194,7 +254,7 @@ void ListenSession::CloseTooSlow() {
     close_after_write_ = true;
     return;
   }
-  ws_.async_close(websocket::close_reason(websocket::close_code::policy_error, "too slow"),
+  ws_.async_close(websocket::close_reason(websocket::close_code::policy_error, close_reason_),
                   beast::bind_front_handler(&ListenSession::OnClose, shared_from_this()));
 }
 

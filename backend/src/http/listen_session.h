@@ -1,9 +1,10 @@
 // One WebSocket on /v1/listen: many listens multiplexed by client-chosen ids. Snapshots arrive
-// on the database's writer thread and are posted to this session's strand; messages wait in one
+// on the database's listener thread and are posted to this session's strand; messages wait in one
 // bounded queue, and a client that falls further behind is closed as too slow.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/system_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -47,6 +48,10 @@ class ListenSession : public std::enable_shared_from_this<ListenSession> {
   void OnRead(boost::beast::error_code error, std::size_t bytes);
   void HandleMessage(std::string_view text);
   void Authenticate(const std::optional<std::string>& token);
+  // Ends the session when the caller's account is deleted or disabled, or its token expires
+  // before a fresh one arrives.
+  void WatchCaller();
+  void OnCallerRevoked(uint64_t caller_generation, const Status& reason);
   void StartListen(ClientMessage message);
   void StopListen(int64_t id);
   void OnSnapshot(int64_t id, uint64_t generation,
@@ -56,6 +61,8 @@ class ListenSession : public std::enable_shared_from_this<ListenSession> {
   void DoWrite();
   void OnWrite(boost::beast::error_code error, std::size_t bytes);
   void CloseTooSlow();
+  // Drops every listen and what waits to be sent, then closes with `reason` (policy violation).
+  void Close(std::string reason);
   void OnClose(boost::beast::error_code error);
   void UnlistenAll();
 
@@ -66,11 +73,16 @@ class ListenSession : public std::enable_shared_from_this<ListenSession> {
   std::map<int64_t, ActiveListen> listens_;
   // Who the listens act for: nobody until an auth message names someone.
   auth::Caller caller_;
+  // Tells this caller apart from the ones of earlier auth messages.
+  uint64_t caller_generation_ = 0;
+  auth::AccountWatch::Subscription caller_watch_;
+  boost::asio::system_timer caller_expiry_;
   uint64_t next_generation_ = 1;
   std::deque<Outgoing> queue_;
   bool writing_ = false;
   bool closing_ = false;  // no more messages are queued once set
   bool close_after_write_ = false;
+  std::string close_reason_;
 };
 
 }  // namespace lyravine::http

@@ -25,4 +25,8 @@ void LogEvent(std::string_view line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+std::string LoggedTarget(std::string_view target, std::size_t max_bytes) {
+  return std::string(target.substr(0, target.find('?')).substr(0, max_bytes));
+}
+
 }  // namespace lyravine::http

@@ -1,8 +1,12 @@
 #include "http/server.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 
+#include "core/limits.h"
 #include "http/http_session.h"
 #include "http/log.h"
 
@@ -19,9 +23,13 @@ constexpr std::chrono::milliseconds kIdlePollInterval(10);
 Server::Server(rules::ClientDocuments& documents, auth::CallerResolver resolve_caller,
                const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes)
     : context_(documents, std::move(resolve_caller), options.allowed_origins, std::move(routes)),
+      hosts_(options.allowed_hosts),
       io_context_(options.threads),
+      listen_context_(options.listen_threads),
+      listen_work_(net::make_work_guard(listen_context_)),
       acceptor_(net::make_strand(io_context_)),
-      thread_count_(options.threads) {}
+      thread_count_(options.threads),
+      listen_thread_count_(options.listen_threads) {}
 
 Result<std::unique_ptr<Server>> Server::Create(rules::ClientDocuments& documents,
                                                auth::CallerResolver resolve_caller,
@@ -50,14 +58,23 @@ Server::~Server() { Stop(); }
 
 void Server::Start() {
   DoAccept();
-  for (int i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { Run(); });
+  for (int i = 0; i < thread_count_; ++i) {
+    threads_.emplace_back([this] { Run(io_context_, /*nicer=*/false); });
+  }
+  for (int i = 0; i < listen_thread_count_; ++i) {
+    threads_.emplace_back([this] { Run(listen_context_, /*nicer=*/true); });
+  }
 }
 
-void Server::Run() {
+void Server::Run(net::io_context& context, bool nicer) {
+  if (nicer) {
+    // Best effort: where it is not allowed, the thread keeps the process's priority.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), limits::kSnapshotThreadNiceness);
+  }
   // A handler that throws loses its connection, not the whole service.
   while (true) {
     try {
-      io_context_.run();
+      context.run();
       return;
     } catch (const std::exception& e) {
       LogEvent(std::string("internal error in a connection: ") + e.what());
@@ -83,6 +100,7 @@ bool Server::WaitForIdle(std::chrono::milliseconds timeout) {
 
 void Server::Stop() {
   io_context_.stop();
+  listen_context_.stop();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
@@ -97,7 +115,7 @@ void Server::OnAccept(boost::beast::error_code error, tcp::socket socket) {
   if (error) {
     LogEvent("accept failed: " + error.message());
   } else {
-    std::make_shared<HttpSession>(std::move(socket), context_)->Run();
+    std::make_shared<HttpSession>(std::move(socket), context_, hosts_, listen_context_)->Run();
   }
   DoAccept();
 }

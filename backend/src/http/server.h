@@ -1,8 +1,11 @@
 // The HTTP and WebSocket server: one acceptor and a small pool of threads running one
 // io_context. Reads are answered inline on those threads; commits complete on the database's
-// writer thread and their answers are posted back to each connection's strand.
+// writer thread and their answers are posted back to each connection's strand. WebSocket
+// sessions move to a second io_context with threads of their own, which yield the processor to
+// the others, so that delivering snapshots to many listeners never queues ahead of requests.
 #pragma once
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
@@ -14,6 +17,7 @@
 
 #include "core/status.h"
 #include "docs/database.h"
+#include "http/host_allow_list.h"
 #include "http/server_context.h"
 
 namespace lyravine::http {
@@ -22,7 +26,10 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 8787;  // 0 picks a free port; see Server::port()
   std::vector<std::string> allowed_origins;
+  // Names besides the loopback ones that requests may carry in Host (see HostAllowList).
+  std::vector<std::string> allowed_hosts;
   int threads = 2;
+  int listen_threads = 2;  // for the WebSocket sessions
 };
 
 class Server {
@@ -58,16 +65,21 @@ class Server {
  private:
   Server(rules::ClientDocuments& documents, auth::CallerResolver resolve_caller,
          const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes);
-  // One thread of the pool.
-  void Run();
+  // One thread of a pool, running `context`; `nicer` lowers its priority.
+  static void Run(boost::asio::io_context& context, bool nicer);
   void DoAccept();
   void OnAccept(boost::beast::error_code error, boost::asio::ip::tcp::socket socket);
 
-  // Declared first so that it outlives the sessions the io_context destroys.
+  // Declared first so that they outlive the sessions the io_context destroys.
   ServerContext context_;
+  const HostAllowList hosts_;
   boost::asio::io_context io_context_;
+  boost::asio::io_context listen_context_;
+  // Keeps the listen threads running while no WebSocket is open.
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> listen_work_;
   boost::asio::ip::tcp::acceptor acceptor_;
   int thread_count_;
+  int listen_thread_count_;
   uint16_t port_ = 0;
   std::vector<std::thread> threads_;
 };

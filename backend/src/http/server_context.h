@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/account_watch.h"
 #include "auth/caller.h"
 #include "docs/database.h"
 #include "http/api.h"
@@ -22,6 +23,7 @@ struct ServerContext {
       : documents(client_documents),
         database(client_documents.database()),
         resolve_caller(std::move(caller_resolver)),
+        account_watch(database),
         api(std::move(routes)),
         cors(std::move(allowed_origins)) {}
 
@@ -29,6 +31,8 @@ struct ServerContext {
   rules::ClientDocuments& documents;
   docs::Database& database;
   auth::CallerResolver resolve_caller;
+  // Ends listen sessions whose account is deleted or disabled.
+  auth::AccountWatch account_watch;
   Api api;
   Cors cors;
   SnapshotBodyCache snapshot_bodies;

@@ -12,17 +12,6 @@ namespace {
 
 using boost::beast::http::verb;
 
-// Every X-Forwarded-For line of the request joined in order, as one list.
-std::string ForwardedFor(const ApiRequest& request) {
-  std::string list;
-  auto [first, last] = request.headers->equal_range("X-Forwarded-For");
-  for (auto it = first; it != last; ++it) {
-    if (!list.empty()) list += ',';
-    list.append(it->value().data(), it->value().size());
-  }
-  return list;
-}
-
 // The decoded value of the first `name` parameter of the target's query string ('+' is a
 // space); "" when absent or badly escaped, since every parameter here has a default.
 std::string QueryValue(std::string_view target, std::string_view name) {
@@ -57,7 +46,7 @@ bool ServiceRoutes::Handle(const ApiRequest& request, Responder& respond) {
 
 ApiResponse ServiceRoutes::EchoAddress(const ApiRequest& request) const {
   const std::string address =
-      services::ClientAddress(request.remote_address, ForwardedFor(request), trusted_proxies_);
+      services::ClientAddress(request.remote_address, request.ForwardedFor(), trusted_proxies_);
   if (QueryValue(request.target, "format") == "json") {
     std::string body = "{\"ip\":";
     AppendJsonString(body, address);

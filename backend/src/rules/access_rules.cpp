@@ -12,11 +12,9 @@ std::string_view AccessName(Access access) {
     case Access::kList:
       return "list";
     case Access::kCreate:
-      return "create";
     case Access::kUpdate:
-      return "update";
     case Access::kDelete:
-      return "delete";
+      return "write";
   }
   return "access";
 }
@@ -91,6 +89,42 @@ Status AccessRules::CheckRead(const auth::Caller& caller, Access access, const R
   return match->rule->read(input) ? Status() : PermissionDenied(access, path);
 }
 
+Status AccessRules::CheckList(const auth::Caller& caller, const query::Query& query,
+                              Lookup& lookup) const {
+  if (caller.service || open_) return Status();
+  const ResourcePath& collection = query.collection;
+  std::optional<RuleTable::Match> match = table_.FindCollection(collection);
+  if (!match || !match->rule->list) return PermissionDenied(Access::kList, collection);
+  // A filter or an order on a hidden field would tell its values one query at a time.
+  for (const std::string& hidden : match->rule->private_fields.names) {
+    if (QueryReadsField(query, hidden)) return PermissionDenied(Access::kList, collection);
+  }
+  static const FieldNames kNoFields;
+  static const std::vector<docs::ChangedDocument> kNoCommit;
+  const RuleInput input{caller,  Access::kList, collection, match->params, nullptr,
+                        nullptr, kNoFields,     kNoCommit,  lookup,        &query};
+  return match->rule->list(input) ? Status() : PermissionDenied(Access::kList, collection);
+}
+
+std::vector<std::string> AccessRules::HiddenFields(const auth::Caller& caller,
+                                                   const Document& document, Lookup& lookup) const {
+  if (caller.service || open_) return {};
+  std::optional<RuleTable::Match> match = table_.Find(document.path);
+  if (!match) return {};
+  const PrivateFields& hidden = match->rule->private_fields;
+  std::vector<std::string> present;
+  for (const std::string& name : hidden.names) {
+    if (document.fields.contains(name)) present.push_back(name);
+  }
+  if (present.empty()) return present;
+  static const FieldNames kNoFields;
+  static const std::vector<docs::ChangedDocument> kNoCommit;
+  const RuleInput input{caller,  Access::kGet, document.path, match->params, nullptr,
+                        nullptr, kNoFields,    kNoCommit,     lookup};
+  if (hidden.visible_to && hidden.visible_to(input)) return {};
+  return present;
+}
+
 Status AccessRules::CheckCommit(const auth::Caller& caller, const docs::CommitCheck& check) const {
   if (caller.service || open_) return Status();
   CommitLookup lookup(check);
@@ -110,12 +144,35 @@ Status AccessRules::CheckCommit(const auth::Caller& caller, const docs::CommitCh
                           after,  changed, check.changes, lookup};
     if (!allow || !allow(input)) return PermissionDenied(access, change.path);
   }
-  // A verify write tells whether a document changed, so it needs the right to read it.
   for (const docs::Write& write : check.writes) {
-    if (write.kind != docs::Write::Kind::kVerify) continue;
-    LV_RETURN_IF_ERROR(CheckRead(caller, Access::kGet, write.path, lookup.Get(write.path), lookup));
+    // A verify write tells whether a document changed, so it needs the right to read it.
+    if (write.kind == docs::Write::Kind::kVerify) {
+      LV_RETURN_IF_ERROR(
+          CheckRead(caller, Access::kGet, write.path, lookup.Get(write.path), lookup));
+    }
+    // Deleting an absent document changes nothing, but answering it differently from deleting
+    // a present one would tell whether the document exists.
+    if (write.kind == docs::Write::Kind::kDelete && lookup.Get(write.path) == nullptr) {
+      LV_RETURN_IF_ERROR(CheckAbsentDelete(caller, write.path, check.changes, lookup));
+    }
   }
   return Status();
+}
+
+Status AccessRules::CheckAbsentDelete(const auth::Caller& caller, const ResourcePath& path,
+                                      const std::vector<docs::ChangedDocument>& commit,
+                                      Lookup& lookup) const {
+  std::optional<RuleTable::Match> match = table_.Find(path);
+  if (!match) return PermissionDenied(Access::kDelete, path);
+  static const FieldNames kNoFields;
+  const RuleInput input{caller,  Access::kDelete, path,   match->params, nullptr,
+                        nullptr, kNoFields,       commit, lookup};
+  // Whoever may see that it is absent, or could delete it without knowing what it held, learns
+  // nothing from the answer.
+  if (match->rule->remove && match->rule->remove(input)) return Status();
+  return CheckRead(caller, Access::kGet, path, nullptr, lookup).ok()
+             ? Status()
+             : PermissionDenied(Access::kDelete, path);
 }
 
 const Document* DatabaseLookup::Get(const ResourcePath& path) {

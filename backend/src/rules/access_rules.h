@@ -12,7 +12,9 @@
 
 namespace lyravine::rules {
 
-// permission-denied with the message every refusal carries.
+// permission-denied with the message every refusal carries: "get of <document>", "list of
+// <collection>" or "write of <document>". Writes are not told apart, so that a refusal does not
+// reveal whether the document existed.
 Status PermissionDenied(Access access, const ResourcePath& path);
 
 class AccessRules {
@@ -29,6 +31,15 @@ class AccessRules {
   Status CheckRead(const auth::Caller& caller, Access access, const ResourcePath& path,
                    const Document* document, Lookup& lookup) const;
 
+  // ok when `caller` may run `query` (a listing is a query without constraints). Decided from
+  // the caller, the collection path and the query alone; a refusal names the collection.
+  Status CheckList(const auth::Caller& caller, const query::Query& query, Lookup& lookup) const;
+
+  // The fields of `document` that its rule keeps from `caller` (see PrivateFields); empty when
+  // the caller sees it whole.
+  std::vector<std::string> HiddenFields(const auth::Caller& caller, const Document& document,
+                                        Lookup& lookup) const;
+
   // The commit guard for `caller`: every changed document passes its create, update or delete
   // rule, and every document a verify write names passes its read rule.
   Status CheckCommit(const auth::Caller& caller, const docs::CommitCheck& check) const;
@@ -36,6 +47,10 @@ class AccessRules {
   const RuleTable& table() const { return table_; }
 
  private:
+  // The check for the delete of a document that is absent before the commit.
+  Status CheckAbsentDelete(const auth::Caller& caller, const ResourcePath& path,
+                           const std::vector<docs::ChangedDocument>& commit, Lookup& lookup) const;
+
   RuleTable table_;
   bool open_ = false;
 };

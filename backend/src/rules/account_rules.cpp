@@ -1,8 +1,11 @@
 // Access rules of the accounts area: the user record, the follow and support relations,
 // notifications, broadcasts, the records account deletion empties, affiliate codes and the
 // access codes of the protected document view.
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
@@ -33,11 +36,94 @@ bool KeepsServiceFields(const RuleInput& in) {
                          "isHottestArtist", "genres", "photoURL", "displayName"});
 }
 
+// True when `text` is `email` with any letters in either case; accounts keep addresses in lower
+// case, registration stores them as typed.
+bool IsSameEmail(std::string_view text, std::string_view email) {
+  return text.size() == email.size() &&
+         std::equal(text.begin(), text.end(), email.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// The record's `email` is the account's address as registration gave it: a producer who gets a
+// beat request writes back to it, so nobody may put someone else's address there.
+bool KeepsAccountEmail(const RuleInput& in) {
+  if (!in.changed.contains("email")) return true;
+  const Value* email = in.AfterField("email");
+  return email == nullptr || (email->is_string() && IsSameEmail(email->string(), in.caller.email));
+}
+
+enum class FieldType { kText, kTextOrNull, kBoolean, kNumber, kTimestamp, kTextList };
+
+// The profile fields other people's views read, with the type those views expect: a record that
+// broke them would break every page that shows the person.
+constexpr std::pair<std::string_view, FieldType> kUserFieldTypes[] = {
+    {"uid", FieldType::kText},
+    {"email", FieldType::kText},
+    {"name", FieldType::kText},
+    {"name_lower", FieldType::kText},
+    {"username", FieldType::kText},
+    {"username_lower", FieldType::kText},
+    {"isArtist", FieldType::kBoolean},
+    {"artistName", FieldType::kText},
+    {"artistName_lower", FieldType::kText},
+    {"genre", FieldType::kText},
+    {"profileImageURL", FieldType::kText},
+    {"pushEnabled", FieldType::kBoolean},
+    {"allowsBookingRequests", FieldType::kBoolean},
+    {"createdAt", FieldType::kTimestamp},
+    {"affiliateCode", FieldType::kTextOrNull},
+    {"pinnedSongs", FieldType::kTextList},
+    {"likedPlaylists", FieldType::kTextList},
+    {"instagramName", FieldType::kText},
+    {"tiktokName", FieldType::kText},
+    {"youtubeLink", FieldType::kText},
+    {"website", FieldType::kText},
+    {"payPalLink", FieldType::kText},
+    {"isVisibleInSearch", FieldType::kBoolean},
+    {"isGoldMember", FieldType::kBoolean},
+    {"tag0", FieldType::kNumber},
+    {"tag1", FieldType::kNumber},
+    {"tag2", FieldType::kNumber},
+    {"tag3", FieldType::kNumber},
+    {"tag4", FieldType::kNumber},
+    {"tag5", FieldType::kNumber},
+    {"tag6", FieldType::kNumber},
+};
+
+bool HasType(const Value* value, FieldType type) {
+  switch (type) {
+    case FieldType::kText:
+      return IsTextValue(value);
+    case FieldType::kTextOrNull:
+      return IsTextValue(value) || (value != nullptr && value->is_null());
+    case FieldType::kBoolean:
+      return IsBoolean(value);
+    case FieldType::kNumber:
+      return value != nullptr && value->is_number();
+    case FieldType::kTimestamp:
+      return IsTimestamp(value);
+    case FieldType::kTextList:
+      return IsListOfText(value);
+  }
+  return false;
+}
+
+// Every typed field the write sets has its type; removing one is left to the owner.
+bool UserFieldTypesFit(const RuleInput& in) {
+  for (const auto& [field, type] : kUserFieldTypes) {
+    const Value* value = in.AfterField(field);
+    if (in.changed.contains(field) && value != nullptr && !HasType(value, type)) return false;
+  }
+  return true;
+}
+
 // Registration writes the record whole, later views merge into it (gold membership may even
 // create it); the `uid` field always names the record's own user.
 bool WritesOwnUserRecord(const RuleInput& in) {
-  return in.CallerIs("uid") && KeepsServiceFields(in) &&
-         AbsentOrText(in.AfterField("uid"), in.param("uid"));
+  return in.CallerIs("uid") && KeepsServiceFields(in) && KeepsAccountEmail(in) &&
+         UserFieldTypesFit(in) && AbsentOrText(in.AfterField("uid"), in.param("uid"));
 }
 
 // What registration alone decides stays as registration left it.
@@ -82,11 +168,6 @@ bool IsNotificationTag(std::string_view tag) {
   return tag.size() == 1 && tag[0] >= '0' && tag[0] < '0' + kNotificationKinds;
 }
 
-// The owner lists their groups; a sender checks whether the group of a tag exists yet.
-bool ReadsNotificationGroup(const RuleInput& in) {
-  return in.CallerIs("uid") || (in.signed_in() && in.access == Access::kGet);
-}
-
 // Any signed-in sender creates the empty group document of a known tag; two senders racing
 // both write the same empty document.
 bool WritesEmptyNotificationGroup(const RuleInput& in) {
@@ -101,6 +182,8 @@ bool SendsNotification(const RuleInput& in) {
   return IsNotificationTag(tag) && in.param("kind") == tag && FieldIsCaller(in, "senderUID") &&
          IsText(in.Field("id"), in.param("notificationId")) &&
          IsWholeNumber(in.Field("tag"), tag[0] - '0') && !IsTrue(in.Field("hasSeen")) &&
+         IsTimestampOrAbsent(in.Field("date")) && IsTextOrAbsent(in.Field("songID")) &&
+         IsTextOrAbsent(in.Field("artistID")) && IsBooleanOrAbsent(in.Field("hasSeen")) &&
          in.OnlyChanged({"id", "senderUID", "date", "tag", "songID", "artistID", "hasSeen"});
 }
 
@@ -150,9 +233,6 @@ bool ReactsToBroadcast(const RuleInput& in) {
   return held <= 1;
 }
 
-// Reading a code's record is how the view checks it; listing would reveal every code.
-bool GetsOnly(const RuleInput& in) { return in.access == Access::kGet; }
-
 // Using an access code spends it once: `used` turns true and the two times are stamped.
 bool SpendsAccessCode(const RuleInput& in) {
   return !IsTrue(in.BeforeField("used")) && IsTrue(in.AfterField("used")) &&
@@ -165,19 +245,24 @@ bool SpendsAccessCode(const RuleInput& in) {
 void AddAccountRules(RuleTable& table) {
   // User record: public profile read by everyone (search, profiles, stage cards); its user
   // writes and deletes it, except the fields the service keeps.
+  // Its e-mail address is for its user alone.
   table.Add({.pattern = "users/{uid}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = WritesOwnUserRecord,
              .update = UpdatesOwnUserRecord,
-             .remove = CallerIs("uid")});
+             .remove = CallerIs("uid"),
+             .private_fields = {.names = {"email"}, .visible_to = CallerIs("uid")}});
   // Follow pair: public (counts, connection lists); written by the follower, undone by either.
   table.Add({.pattern = "users/{followerId}/following/{followedId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = WritesFollowing,
              .update = WritesFollowing,
              .remove = EitherSideOfFollow});
   table.Add({.pattern = "users/{followedId}/followers/{followerId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = WritesFollower,
              .update = WritesFollower,
              .remove = EitherSideOfFollow});
@@ -185,44 +270,52 @@ void AddAccountRules(RuleTable& table) {
   // it when an account goes.
   table.Add({.pattern = "users/{artistId}/fans/{fanId}",
              .read = Anyone(),
+             .list = Anyone(),
              .remove = EitherSideOfSupport});
   // Besides that, an artist writes their own self support record without a tier.
   table.Add({.pattern = "users/{fanId}/fan_of/{artistId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = WritesSelfSupportRecord,
              .update = WritesSelfSupportRecord,
              .remove = EitherSideOfSupport});
   // Records no view writes; their owner reads and deletes them when the account goes.
   table.Add({.pattern = "users/{uid}/downloads/{downloadId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .remove = CallerIs("uid")});
   table.Add({.pattern = "users/{uid}/user_has_listened_to/{songId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .remove = CallerIs("uid")});
   // Notification group of one tag: empty; created by the first sender, deleted by its owner.
+  // A sender checks whether the group of a tag exists yet; the owner lists their groups.
   table.Add({.pattern = "users/{uid}/notifications/{tag}",
-             .read = ReadsNotificationGroup,
+             .read = SignedIn(),
+             .list = CallerIs("uid"),
              .create = WritesEmptyNotificationGroup,
              .update = WritesEmptyNotificationGroup,
              .remove = CallerIs("uid")});
   // Notification: read and deleted by its recipient; created by its sender; never changed.
   table.Add({.pattern = "users/{uid}/notifications/{tag}/{kind}/{notificationId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = SendsNotification,
              .remove = CallerIs("uid")});
   // Broadcast: read by the author and their supporters; posted and deleted by the author;
   // each reader changes only their own reaction.
   table.Add({.pattern = "users/{uid}/broadcasts/{broadcastId}",
              .read = ReadsBroadcasts,
+             .list = ReadsBroadcasts,
              .create = PostsBroadcast,
              .update = ReactsToBroadcast,
              .remove = CallerIs("uid")});
   // Affiliate code: checked by id during registration, before an account exists; issued and
-  // counted elsewhere.
-  table.Add({.pattern = "affiliateCodes/{code}", .read = GetsOnly});
+  // counted elsewhere. No listing: it would reveal every code.
+  table.Add({.pattern = "affiliateCodes/{code}", .read = Anyone()});
   // Access code of the protected document: checked by id by anyone, spent once by its user;
-  // issued by the operator.
-  table.Add({.pattern = "passwords/{code}", .read = GetsOnly, .update = SpendsAccessCode});
+  // issued by the operator. No listing either.
+  table.Add({.pattern = "passwords/{code}", .read = Anyone(), .update = SpendsAccessCode});
 }
 
 }  // namespace lyravine::rules

@@ -71,6 +71,7 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
   const std::string note_wrong_id = With(kFollowNote, "id", R"("other")");
   const std::string note_wrong_tag = With(kFollowNote, "tag", "2");
   const std::string note_seen = With(kFollowNote, "hasSeen", "true");
+  const std::string note_odd_song = With(kFollowNote, "songID", R"({"big": [1, 2, 3]})");
   const std::string note_extra = With(kFollowNote, "priority", "1");
   const std::string post_as_alice = With(kPost, "uid", R"("alice")");
   const std::string post_wrong_id = With(kPost, "broadcastID", R"("b9")");
@@ -106,6 +107,16 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
       {"ava",   Commit({Transform(Update("users/ava"), "libraryID", Kind::kDelete)}), kDenied},
       {"ava",   Change("users/ava", R"({"affiliateCode": "GOLD"})"),  kDenied},
       {"ava",   Change("users/ava", R"({"uid": "bob"})"),             kDenied},
+      {"bob",   Create("users/bob", R"({"email": "bob@example.com"})"), kAllowed, "own address"},
+      {"bob",   Create("users/bob", R"({"email": "Bob@Example.com"})"), kAllowed, "as typed"},
+      {"bob",   Create("users/bob", R"({"email": "alice@example.com"})"), kDenied,
+                "someone else's address"},
+      {"ava",   Change("users/ava", R"({"email": "carol@example.com"})"), kDenied},
+      {"ava",   Change("users/ava", R"({"pinnedSongs": "s1"})"),      kDenied, "not a list"},
+      {"ava",   Change("users/ava", R"({"likedPlaylists": [1]})"),    kDenied, "not ids"},
+      {"ava",   Change("users/ava", R"({"tag1": "3"})"),              kDenied, "not a number"},
+      {"ava",   Change("users/ava", R"({"isArtist": "yes"})"),        kDenied},
+      {"ava",   Change("users/ava", R"({"name": {"first": "A"}})"),   kDenied},
       {"ava",   Remove("users/ava"),                                  kAllowed},
       {"alice", Remove("users/ava"),                                  kDenied},
       {"",      Remove("users/ava"),                                  kDenied},
@@ -195,6 +206,7 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
       {"bob",   Create("users/ava/notifications/1/1/n2", note_wrong_tag), kDenied},
       {"bob",   Create("users/ava/notifications/1/1/n2", note_seen),   kDenied},
       {"bob",   Create("users/ava/notifications/1/1/n2", note_extra),  kDenied},
+      {"bob",   Create("users/ava/notifications/1/1/n2", note_odd_song), kDenied, "not text"},
       {"bob",   Create("users/ava/notifications/1/2/n2", kFollowNote), kDenied},
       {"",      Create("users/ava/notifications/1/1/n2", kFollowNote), kDenied},
       {"ava",   Change("users/ava/notifications/1/1/n1", R"({"hasSeen": true})"), kDenied},
@@ -221,6 +233,9 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
       {"alice", Commit({ArrayRemove(kB1, "flames", R"(["carol"])")}), kDenied},
       {"alice", Commit({ArrayUnion(kB1, "hearts", R"(["bob"])")}),    kDenied},
       {"bob",   Commit({ArrayUnion(kB1, "hearts", R"(["bob"])")}),    kDenied},
+      {"alice", Change(kB1, R"({"hearts": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})"), kDenied,
+                "not a list"},
+      {"alice", Change(kB1, R"({"thumbs": {"alice": true}})"),        kDenied, "not a list"},
       {"ava",   Change(kB1, R"({"broadcastText": "Edited"})"),        kDenied},
       {"alice", Change(kB1, R"({"broadcastText": "Edited"})"),        kDenied},
       {"ava",   Remove(kB1),                                          kAllowed},

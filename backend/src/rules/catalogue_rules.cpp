@@ -62,6 +62,7 @@ Array Missing(const Value* from, const Value* to) {
 // The list `field` kept every element in place and at most gained some at its end, as a union
 // leaves it.
 bool ArrayOnlyGrows(const RuleInput& in, std::string_view field) {
+  if (!IsListOfText(in.AfterField(field))) return false;
   const Array& before = Elements(in.BeforeField(field));
   const Array& after = Elements(in.AfterField(field));
   return after.size() >= before.size() && std::equal(before.begin(), before.end(), after.begin());
@@ -168,11 +169,12 @@ bool IsPlaylistEditor(const RuleInput& in, const Document* playlist) {
   return PlaylistOwner(playlist) == in.uid() || ListHolds(FieldOf(playlist, "members"), in.uid());
 }
 
-// Anyone holding the code (the id) opens a playlist; listings return only public playlists and
-// the ones the caller edits.
-bool ReadsPlaylist(const RuleInput& in) {
-  return in.access == Access::kGet || IsTrue(in.Field("isPublic")) ||
-         IsPlaylistEditor(in, in.before);
+// Queries reach only playlists the caller may list whatever the store holds: public ones, the
+// ones the caller is a member of, and the caller's own. Private playlists are opened by code.
+bool ListsVisiblePlaylists(const RuleInput& in) {
+  return IsTrue(in.QueryEquals("isPublic")) ||
+         (in.signed_in() &&
+          (in.QueryContains("members", in.uid()) || IsText(in.QueryEquals("ownerUID"), in.uid())));
 }
 
 bool IsNewPlaylist(const RuleInput& in) {
@@ -187,10 +189,25 @@ bool IsNewPlaylist(const RuleInput& in) {
          in.lookup.GetAfter(own_copy) != nullptr;
 }
 
-bool EditsPlaylist(const RuleInput& in) {
-  return IsPlaylistEditor(in, in.before) &&
-         in.OnlyChanged({"songs", "isPublic", "isShared", "members"}) &&
-         TogglesOnlyCaller(in, "members");
+// Shared songs lists are read by every member's views: always a list of song ids.
+bool SongsStayAList(const RuleInput& in) {
+  return !in.changed.contains("songs") || IsListOfText(in.AfterField("songs"));
+}
+
+// The owner decides everything about the playlist, within the types its readers expect.
+bool OwnerEditsPlaylist(const RuleInput& in) {
+  return in.signed_in() && PlaylistOwner(in.before) == in.uid() &&
+         in.OnlyChanged({"songs", "isPublic", "isShared", "members"}) && SongsStayAList(in) &&
+         IsBooleanOrAbsent(in.AfterField("isPublic")) &&
+         IsBooleanOrAbsent(in.AfterField("isShared")) && TogglesOnlyCaller(in, "members");
+}
+
+// A member edits the songs and may share the code on, nothing else: visibility and who else
+// belongs stay with the owner.
+bool MemberEditsPlaylist(const RuleInput& in) {
+  return IsPlaylistEditor(in, in.before) && in.OnlyChanged({"songs", "isShared"}) &&
+         SongsStayAList(in) &&
+         (!in.changed.contains("isShared") || IsTrue(in.AfterField("isShared")));
 }
 
 // Joining with the code and leaving: a user adds or removes only themselves.
@@ -208,8 +225,8 @@ bool TogglesOwnLike(const RuleInput& in) {
 }
 
 bool UpdatesPlaylist(const RuleInput& in) {
-  return EditsPlaylist(in) || TogglesOwnMembership(in) || TogglesOwnLike(in) ||
-         RemovesOnlyCallersSongs(in);
+  return OwnerEditsPlaylist(in) || MemberEditsPlaylist(in) || TogglesOwnMembership(in) ||
+         TogglesOwnLike(in) || RemovesOnlyCallersSongs(in);
 }
 
 bool DeletesOwnPlaylist(const RuleInput& in) {
@@ -231,8 +248,20 @@ bool MemberAddsSongs(const RuleInput& in) {
 }
 
 bool UpdatesOwnerPlaylistCopy(const RuleInput& in) {
-  return (in.CallerIs("uid") && in.OnlyChanged({"isPublic", "songs"})) || MemberAddsSongs(in) ||
-         TogglesOwnMembership(in) || RemovesOnlyCallersSongs(in);
+  return (in.CallerIs("uid") && in.OnlyChanged({"isPublic", "songs"}) && SongsStayAList(in) &&
+          IsBooleanOrAbsent(in.AfterField("isPublic"))) ||
+         MemberAddsSongs(in) || TogglesOwnMembership(in) || RemovesOnlyCallersSongs(in);
+}
+
+// The owner's copy holds the playlist's code and its songs: its owner and the playlist's members
+// open it.
+bool ReadsOwnerPlaylistCopy(const RuleInput& in) {
+  if (in.CallerIs("uid")) return true;
+  if (!in.signed_in()) return false;
+  if (ListHolds(in.Field("members"), in.uid())) return true;
+  const Document* top = in.lookup.Get(Path({"playlists", in.param("playlistId")}));
+  return top != nullptr && PlaylistOwner(top) == in.param("uid") &&
+         ListHolds(FieldOf(top, "members"), in.uid());
 }
 
 // A library belongs to the user whose record names it in `libraryID`.
@@ -243,17 +272,30 @@ bool OwnsLibrary(const RuleInput& in) {
 }
 
 bool UpdatesLibrary(const RuleInput& in) {
-  return (OwnsLibrary(in) && in.OnlyChanged({"songs"})) || RemovesOnlyCallersSongs(in);
+  return (OwnsLibrary(in) && in.OnlyChanged({"songs"}) && IsListOfText(in.AfterField("songs"))) ||
+         RemovesOnlyCallersSongs(in);
 }
 
 bool IsNewTour(const RuleInput& in) {
   return in.CallerIs("uid") && FieldIsCaller(in, "artistID") && FieldIsParam(in, "id", "tourId");
 }
 
+// A request lands in the artist's list: its fields have the types that list reads.
+bool BookingFieldsFit(const RuleInput& in) {
+  static constexpr std::string_view kTextFields[] = {"bookingID", "senderUID", "artistUID",
+                                                     "location",  "date",      "type",
+                                                     "phone",     "email",     "additionalInfo"};
+  return in.OnlyChanged({"bookingID", "senderUID", "artistUID", "location", "date", "type", "phone",
+                         "email", "additionalInfo", "timestamp"}) &&
+         std::all_of(std::begin(kTextFields), std::end(kTextFields),
+                     [&](std::string_view field) { return IsTextOrAbsent(in.Field(field)); }) &&
+         IsTimestampOrAbsent(in.Field("timestamp"));
+}
+
 // Booking requests: the sender writes both copies; only the artist decides.
 bool IsNewBookingRequest(const RuleInput& in) {
   return in.signed_in() && FieldIsCaller(in, "senderUID") &&
-         FieldIsParam(in, "bookingID", "bookingId") && in.NoneChanged({"accepted"});
+         FieldIsParam(in, "bookingID", "bookingId") && BookingFieldsFit(in);
 }
 
 bool SendsBookingRequest(const RuleInput& in) {
@@ -302,60 +344,72 @@ void AddCatalogueRules(RuleTable& table) {
   // Songs: read by everyone (search, pages, player); created by their artist, deleted by them.
   table.Add({.pattern = "songs/{songId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = IsNewSong,
              .remove = IsSongsArtist});
   // The artist's copy of a song: read by profile views, written like the top-level copy.
   table.Add({.pattern = "users/{uid}/songs/{songId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = IsNewOwnSongCopy,
              .remove = CallerIs("uid")});
   // Saver records: the saver writes and removes theirs; the artist counts and removes them.
   table.Add({.pattern = "users/{artistId}/songs/{songId}/saved_by/{uid}",
              .read = AnyOf(CallerIs("uid"), CallerIs("artistId")),
+             .list = CallerIs("artistId"),
              .create = WritesOwnSaverRecord,
              .update = WritesOwnSaverRecord,
              .remove = AnyOf(CallerIs("uid"), CallerIs("artistId"))});
   // Playlist-add records: the adder creates and extends theirs; the artist counts and removes.
   table.Add({.pattern = "users/{artistId}/songs/{songId}/playlists_from/{uid}",
              .read = AnyOf(CallerIs("uid"), CallerIs("artistId")),
+             .list = CallerIs("artistId"),
              .create = CreatesOwnPlaylistAddRecord,
              .update = ExtendsOwnPlaylistAddRecord,
              .remove = AnyOf(CallerIs("uid"), CallerIs("artistId"))});
   // Download records: written by the backend only; the artist's account deletion clears them.
   table.Add({.pattern = "users/{artistId}/songs/{songId}/downloaded_by/{uid}",
              .read = CallerIs("artistId"),
+             .list = CallerIs("artistId"),
              .remove = CallerIs("artistId")});
   // Albums: read by everyone; created empty and grown by their owner, deleted by them.
   table.Add({.pattern = "albums/{albumId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = IsNewAlbum,
              .update = AddsCallersSongsToAlbum,
              .remove = IsAlbumOwner});
   table.Add({.pattern = "users/{uid}/albums/{albumId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = IsNewOwnAlbumCopy,
              .update = AddsCallersSongsToOwnAlbumCopy,
              .remove = CallerIs("uid")});
   // Documents under an owner's album copy: no client writes them; account deletion clears them.
   table.Add({.pattern = "users/{uid}/albums/{albumId}/songs/{songId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .remove = CallerIs("uid")});
   // Top-level playlists: opened by code, searched when public; edited by owner and members,
   // liked and joined by anyone signed in, deleted by the owner.
   table.Add({.pattern = "playlists/{playlistId}",
-             .read = ReadsPlaylist,
+             .read = Anyone(),
+             .list = ListsVisiblePlaylists,
              .create = IsNewPlaylist,
              .update = UpdatesPlaylist,
              .remove = DeletesOwnPlaylist});
-  // The owner's copy: listed by its owner and by song artists clearing a deleted song.
+  // The owner's copy: listed by its owner alone, since its ids are the codes of private
+  // playlists; opened by the playlist's members.
   table.Add({.pattern = "users/{uid}/playlists/{playlistId}",
-             .read = SignedIn(),
+             .read = ReadsOwnerPlaylistCopy,
+             .list = CallerIs("uid"),
              .create = IsNewOwnPlaylistCopy,
              .update = UpdatesOwnerPlaylistCopy,
              .remove = CallerIs("uid")});
   // Documents under an owner's playlist copy: no client writes them; deletion clears them.
   table.Add({.pattern = "users/{uid}/playlists/{playlistId}/songs/{songId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .remove = CallerIs("uid")});
   // Libraries: created by the backend; read and changed by their user, cleared of deleted songs
   // by their artist, deleted with the account.
@@ -366,6 +420,7 @@ void AddCatalogueRules(RuleTable& table) {
   // Favourite marks belong to their user.
   table.Add({.pattern = "users/{uid}/favorite_songs/{songId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = CallerIs("uid"),
              .update = CallerIs("uid"),
              .remove = CallerIs("uid")});
@@ -374,30 +429,35 @@ void AddCatalogueRules(RuleTable& table) {
   table.Add({.pattern = "interactionMarks/{uid}/songs/{songId}"});
   table.Add({.pattern = "chartWeeks/{week}/songs/{songId}"});
   // Weekly charts, their index and the artist charts: published by the backend, read by all.
-  table.Add({.pattern = "charts/weekly/{week}/{chartId}", .read = Anyone()});
-  table.Add({.pattern = "artistCharts/weekly/{week}/{chartId}", .read = Anyone()});
+  table.Add({.pattern = "charts/weekly/{week}/{chartId}", .read = Anyone(), .list = Anyone()});
+  table.Add(
+      {.pattern = "artistCharts/weekly/{week}/{chartId}", .read = Anyone(), .list = Anyone()});
   // Concerts of the nearby search: written outside the client, read by everyone.
-  table.Add({.pattern = "tours/{concertId}", .read = Anyone()});
+  table.Add({.pattern = "tours/{concertId}", .read = Anyone(), .list = Anyone()});
   // An artist's tour dates: public; written whole and deleted by the artist.
   table.Add({.pattern = "users/{uid}/tours/{tourId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = IsNewTour,
              .remove = CallerIs("uid")});
   // Received booking requests: sent by a user to an artist who accepts them, decided and read
   // by the artist; either side deletes.
   table.Add({.pattern = "users/{uid}/received_booking_requests/{bookingId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = SendsBookingRequest,
              .update = DecidesBookingRequest,
              .remove = RemovesReceivedBookingRequest});
   // The sender's copy: read by the sender; the artist deletes it when deciding.
   table.Add({.pattern = "users/{uid}/sent_booking_requests/{bookingId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = KeepsSentCopy,
              .remove = RemovesSentBookingRequest});
   // Merch: public; written whole and deleted by the owner; visitors count views.
   table.Add({.pattern = "users/{uid}/merch/{merchId}",
              .read = Anyone(),
+             .list = Anyone(),
              .create = IsNewMerchItem,
              .update = CountsMerchView,
              .remove = CallerIs("uid")});

@@ -144,10 +144,24 @@ bool PeerWritesChat(const RuleInput& in) {
 
 bool IsParticipant(const RuleInput& in) { return in.CallerIs("uid") || in.CallerIs("otherUid"); }
 
+// Conversations open from matches: the two participants hold a match record about each other
+// (either side's copy proves the mutual like).
+bool Matched(const RuleInput& in) {
+  const std::string& holder = in.param("uid");
+  const std::string& other = in.param("otherUid");
+  return in.lookup.GetAfter("users/" + holder + "/matches/" + other) != nullptr ||
+         in.lookup.GetAfter("users/" + other + "/matches/" + holder) != nullptr;
+}
+
+// A chat record comes into being only between matched users; later writes keep to its fields.
+bool CreatesChat(const RuleInput& in) {
+  return (OwnerWritesChat(in) || PeerWritesChat(in)) && Matched(in);
+}
+
 // Either participant stores the own messages in either copy; a message names its sender and its id.
 bool WritesOwnMessage(const RuleInput& in) {
   const Value* audio_url = in.AfterField("audioURL");
-  return IsParticipant(in) && FieldIsCaller(in, "senderID") &&
+  return IsParticipant(in) && Matched(in) && FieldIsCaller(in, "senderID") &&
          IsText(in.AfterField("id"), in.param("messageId")) &&
          HasOnlyFields(in.after,
                        {"senderID", "message", "timestamp", "id", "isAudioMessage", "audioURL"}) &&
@@ -240,35 +254,41 @@ void AddCommunityRules(RuleTable& table) {
   // Community profiles: every signed-in user browses a category; the owner writes and removes.
   table.Add({.pattern = "communities/{category}/users/{uid}",
              .read = SignedIn(),
+             .list = SignedIn(),
              .create = WritesOwnProfile,
              .update = WritesOwnProfile,
              .remove = CallerIs("uid")});
   // Swipes: the owner writes and lists them; the other user reads the one swipe about them.
   table.Add({.pattern = "communities/{category}/users/{uid}/swipes/{otherUid}",
              .read = AnyOf(CallerIs("uid"), CallerIs("otherUid")),
+             .list = CallerIs("uid"),
              .create = WritesOwnSwipe,
              .update = WritesOwnSwipe});
   // Community copies of a match: kept for the record, written by either side of a mutual like.
   table.Add({.pattern = "communities/{category}/users/{uid}/matches/{otherUid}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = WritesCommunityMatch,
              .update = WritesCommunityMatch});
   // Matches the matches view lists: read by their holder, written by either side of a mutual like.
   table.Add({.pattern = "users/{uid}/matches/{otherUid}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = WritesUserMatch,
              .update = WritesUserMatch});
   // Chat records: both participants read both; the owner writes and deletes, the other
   // participant only as a send does.
   table.Add({.pattern = "users/{uid}/chats/{otherUid}",
              .read = AnyOf(CallerIs("uid"), CallerIs("otherUid")),
-             .create = AnyOf(OwnerWritesChat, PeerWritesChat),
+             .list = CallerIs("uid"),
+             .create = CreatesChat,
              .update = AnyOf(OwnerWritesChat, PeerWritesChat),
              .remove = CallerIs("uid")});
   // Messages: both participants read both copies and store their own messages in both; the
   // owner of a copy deletes it ("Delete All").
   table.Add({.pattern = "users/{uid}/chats/{otherUid}/chat/{messageId}",
              .read = AnyOf(CallerIs("uid"), CallerIs("otherUid")),
+             .list = AnyOf(CallerIs("uid"), CallerIs("otherUid")),
              .create = WritesOwnMessage,
              .update = RewritesOwnMessage,
              .remove = CallerIs("uid")});
@@ -280,17 +300,20 @@ void AddCommunityRules(RuleTable& table) {
   // The producer's copies ("My Beats"): the producer's alone, apart from likes.
   table.Add({.pattern = "beats/user_beats/users/{uid}/beats/{beatId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = CreatesProducerCopy,
              .update = TogglesOwnLike,
              .remove = CallerIs("uid")});
   // Requests: a Gold member writes their own; the producer reads them.
   table.Add({.pattern = "beats/user_beats/users/{producerId}/beats/{beatId}/requests/{senderUid}",
              .read = AnyOf(CallerIs("producerId"), CallerIs("senderUid")),
+             .list = CallerIs("producerId"),
              .create = SendsBeatRequest,
              .update = SendsBeatRequest});
   // Like markers ("Favorites"): the user's own; cleared by the producer when a beat goes.
   table.Add({.pattern = "beats/user_likes/users/{uid}/beats/{beatId}",
              .read = CallerIs("uid"),
+             .list = CallerIs("uid"),
              .create = WritesOwnLikeMarker,
              .update = WritesOwnLikeMarker,
              .remove = RemovesLikeMarker});
@@ -298,12 +321,14 @@ void AddCommunityRules(RuleTable& table) {
   // Added before the genre copies, whose pattern would also match the genre "beats".
   table.Add({.pattern = "beats/beats/beats/{beatId}",
              .read = SignedIn(),
+             .list = SignedIn(),
              .create = CreatesBeatCopy,
              .update = TogglesOwnLike,
              .remove = RemovesOwnBeatCopy});
   // Genre copies, the same as the central copy, under the genres the beat names.
   table.Add({.pattern = "beats/{genre}/beats/{beatId}",
              .read = SignedIn(),
+             .list = SignedIn(),
              .create = CreatesGenreCopy,
              .update = TogglesOwnLike,
              .remove = RemovesOwnBeatCopy});

@@ -11,7 +11,8 @@ namespace {
 using Kind = docs::FieldTransform::Kind;
 
 // Singers: bob and dave liked alice, carol passed her; alice liked carol and dave and already
-// matched dave. alice and bob have a conversation with one message of alice's. ava produces the
+// matched dave. alice and bob, matched as producers, have a conversation with one message of
+// alice's. ava produces the
 // beat b1 (genre Pop), which bob likes and requested; ava, bob and dave are Gold members, carol
 // is not.
 constexpr std::string_view kSeed = R"({
@@ -31,6 +32,8 @@ constexpr std::string_view kSeed = R"({
       "uid": "dave", "category": "singers"},
   "users/alice/matches/dave": {"matchDate": {"$timestamp": 1}, "uid": "dave",
       "category": "singers"},
+  "users/bob/matches/alice": {"matchDate": {"$timestamp": 1}, "uid": "alice",
+      "category": "producers"},
   "users/alice/chats/bob": {"lastMessage": "hi", "lastMessageDate": {"$timestamp": 1},
       "hasSeen": false},
   "users/bob/chats/alice": {"lastMessage": "hi", "lastMessageDate": {"$timestamp": 1},
@@ -211,8 +214,10 @@ TEST(CommunityRulesTest, EveryCommunityFlowPassesAndNothingElse) {
       {"bob",   Get("users/carol/chats/bob"),                         kAllowed, "absent"},
       {"carol", Get("users/alice/chats/bob"),                         kDenied},
       {"",      Get("users/alice/chats/bob"),                         kDenied},
-      {"carol", Commit({Merge("users/alice/chats/carol", "{}")}),     kAllowed, "send step 1"},
-      {"carol", Commit({Merge("users/carol/chats/alice", "{}")}),     kAllowed},
+      {"dave",  Commit({Merge("users/alice/chats/dave", "{}")}),      kAllowed, "send step 1"},
+      {"dave",  Commit({Merge("users/dave/chats/alice", "{}")}),      kAllowed},
+      {"carol", Commit({Merge("users/alice/chats/carol", "{}")}),     kDenied, "no match"},
+      {"carol", Commit({Merge("users/carol/chats/alice", "{}")}),     kDenied, "no match"},
       {"bob",   Commit({Merge("users/alice/chats/bob", "{}")}),       kAllowed},
       {"bob",   Commit({ServerTime(Update("users/alice/chats/bob",
                                           R"({"lastMessage": "yo", "hasSeen": false})"),
@@ -263,6 +268,8 @@ TEST(CommunityRulesTest, EveryCommunityFlowPassesAndNothingElse) {
                        With(kBobsMessage, "read", "true")),           kDenied},
       {"carol", Create("users/alice/chats/bob/chat/m2",
                        With(kBobsMessage, "senderID", R"("carol")")), kDenied},
+      {"carol", Create("users/carol/chats/alice/chat/m2",
+                       With(kBobsMessage, "senderID", R"("carol")")), kDenied, "no match"},
       {"",      Create("users/alice/chats/bob/chat/m2", kBobsMessage),
                                                                       kDenied},
       {"alice", Create("users/alice/chats/bob/chat/m1",

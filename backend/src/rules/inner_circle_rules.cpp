@@ -305,13 +305,17 @@ void AddInnerCircleRules(RuleTable& table) {
   // Drops: the artist publishes and deletes them; the artist and premium fans browse them.
   table.Add({.pattern = "users/{artistId}/premiumDrops/{dropId}",
              .read = InInnerCircle,
+             .list = InInnerCircle,
              .create = CreatesDrop,
              .remove = RemovesDrop});
   // Exclusive songs: kept by the service; the artist and premium fans play them.
-  table.Add({.pattern = "users/{artistId}/premiumSongs/{songId}", .read = InInnerCircle});
+  table.Add({.pattern = "users/{artistId}/premiumSongs/{songId}",
+             .read = InInnerCircle,
+             .list = InInnerCircle});
   // Votes: the artist creates and closes them; premium fans move the counts with their ballot.
   table.Add({.pattern = "users/{artistId}/premiumVotes/{voteId}",
              .read = InInnerCircle,
+             .list = InInnerCircle,
              .create = CreatesVote,
              .update = [](const RuleInput& in) { return ClosesVote(in) || CountsChoice(in); }});
   // Ballots: each premium fan's own, written in the counting transaction and read by them.
@@ -322,6 +326,7 @@ void AddInnerCircleRules(RuleTable& table) {
   // Diary posts: the artist publishes them; premium fans move the reaction counts.
   table.Add({.pattern = "users/{artistId}/studioDiaries/{postId}",
              .read = InInnerCircle,
+             .list = InInnerCircle,
              .create = CreatesPost,
              .update = CountsReaction});
   // Reactions: each premium fan's own selection, written in the batch that moves the counts.

@@ -103,6 +103,14 @@ bool PlaybackValuesValid(const RuleInput& in) {
   if (in.changed.contains("voiceEnabled") && !IsBoolean(in.AfterField("voiceEnabled"))) {
     return false;
   }
+  // Every guest's player computes its position from these two.
+  for (std::string_view field : {"trackStartedAt", "pausedAt"}) {
+    const Value* time = in.AfterField(field);
+    if (in.changed.contains(field) && time != nullptr && !time->is_null() && !IsTimestamp(time)) {
+      return false;
+    }
+  }
+  if (!IsBooleanOrAbsent(in.AfterField("isPaused"))) return false;
   if (!in.changed.contains("currentTrackIndex")) return true;
   const Value* index = in.AfterField("currentTrackIndex");
   const Value* tracks = in.AfterField("trackIds");
@@ -181,12 +189,14 @@ void AddPartyRules(RuleTable& table) {
   // side plays, ends or cancels; guests move only the waiting counter with their reminder.
   table.Add({.pattern = "listeningParties/{partyId}",
              .read = SignedIn(),
+             .list = SignedIn(),
              .create = CreatesParty,
              .update = UpdatesParty});
   // Participants: everyone in the live view sees the stage; the service admits guests, the
   // host side adds itself, moderates fans and each person mutes or raises a hand.
   table.Add({.pattern = "listeningParties/{partyId}/participants/{uid}",
              .read = SignedIn(),
+             .list = SignedIn(),
              .create = CreatesOwnHostRecord,
              .update = [](const RuleInput& in) {
                return UpdatesOwnParticipant(in) || ModeratesFan(in);
@@ -198,11 +208,16 @@ void AddPartyRules(RuleTable& table) {
              .remove = RemovesReminder});
   // Waiting room: kept by the service alone; the person and the host side may look.
   table.Add({.pattern = "listeningParties/{partyId}/waitingParticipants/{uid}",
-             .read = ReadsWaitingEntry});
+             .read = ReadsWaitingEntry,
+             .list = CallerIsHostSide});
   // Tickets: written by the service after payment; the holder tests for and lists them.
-  table.Add({.pattern = "users/{uid}/purchasedParties/{partyId}", .read = CallerIs("uid")});
+  table.Add({.pattern = "users/{uid}/purchasedParties/{partyId}",
+             .read = CallerIs("uid"),
+             .list = CallerIs("uid")});
   // Participation: written by the service; the person lists them.
-  table.Add({.pattern = "users/{uid}/participatedInParties/{partyId}", .read = CallerIs("uid")});
+  table.Add({.pattern = "users/{uid}/participatedInParties/{partyId}",
+             .read = CallerIs("uid"),
+             .list = CallerIs("uid")});
 }
 
 }  // namespace lyravine::rules

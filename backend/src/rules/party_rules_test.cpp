@@ -110,6 +110,8 @@ TEST(PartyRulesTest, EveryCollectionAndFlow) {
       {"ava",   CreatePartyWith("partyDate", R"("")"),                                kDenied, "no valid date"},
       // The host side plays, ends and toggles voice; the host alone cancels.
       {"ava",   Change(kLive, R"({"playbackState": "paused", "pausedAt": {"$timestamp": 7}})"), kAllowed},
+      {"ava",   Change(kLive, R"({"trackStartedAt": "soon"})"), kDenied, "not a time"},
+      {"ava",   Change(kLive, R"({"pausedAt": [1]})"), kDenied, "not a time"},
       {"cora",  Change(kLive, R"({"currentTrackIndex": 1, "isPaused": false})"),      kAllowed, "next song"},
       {"cora",  Change(kLive, R"({"currentTrackIndex": 2})"),                         kDenied, "past the queue"},
       {"ava",   Change("listeningParties/p2", R"({"playbackState": "loud"})"),        kDenied},

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/field_path.h"
+#include "rules/value_checks.h"
 
 namespace lyravine::rules {
 namespace {
@@ -120,6 +121,7 @@ bool PathStepsBy(const RuleInput& in, std::string_view field, int64_t delta) {
 }
 
 bool ArrayTogglesOnly(const RuleInput& in, std::string_view field, const Value& element) {
+  if (!IsListOrAbsent(in.AfterField(field))) return false;
   const Array& before = ArrayOrEmpty(in.BeforeField(field));
   const Array& after = ArrayOrEmpty(in.AfterField(field));
   if (before == after) return true;
@@ -127,6 +129,7 @@ bool ArrayTogglesOnly(const RuleInput& in, std::string_view field, const Value& 
 }
 
 bool ArrayOnlyShrinks(const RuleInput& in, std::string_view field) {
+  if (!IsListOrAbsent(in.AfterField(field))) return false;
   return IsSubsequence(ArrayOrEmpty(in.AfterField(field)), ArrayOrEmpty(in.BeforeField(field)));
 }
 

@@ -40,7 +40,8 @@ bool StepsByAtMostOne(const RuleInput& in, std::string_view field);
 bool PathStepsBy(const RuleInput& in, std::string_view field, int64_t delta);
 
 // True when the array `field` differs between before and after only by the presence of
-// `element` (added or removed, the rest untouched in order). An unchanged array also counts.
+// `element` (added or removed, the rest untouched in order). An unchanged array also counts;
+// anything but an array (or nothing) afterwards does not.
 bool ArrayTogglesOnly(const RuleInput& in, std::string_view field, const Value& element);
 // True when the array `field` only lost elements (a subset of before, order kept).
 bool ArrayOnlyShrinks(const RuleInput& in, std::string_view field);

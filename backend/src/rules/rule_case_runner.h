@@ -103,7 +103,8 @@ inline Request Change(std::string_view path, std::string_view json) {
 }
 inline Request Remove(std::string_view path) { return Commit({Delete(path)}); }
 
-// One row: who asks ("" for nobody), what, and the expected answer (kAllowed or kDenied).
+// One row: who asks ("" for nobody; a user signs in with "<who>@example.com"), what, and the
+// expected answer (kAllowed or kDenied).
 struct RuleCase {
   std::string_view who;
   Request request;
@@ -164,7 +165,10 @@ inline AccessRules RuleCaseRunner::LoadRules() {
 
 inline auth::Caller RuleCaseRunner::CallerFor(std::string_view who) {
   auth::Caller caller;
-  if (!who.empty()) caller.uid = std::string(who);
+  if (!who.empty()) {
+    caller.uid = std::string(who);
+    caller.email = std::string(who) + "@example.com";
+  }
   return caller;
 }
 
@@ -206,7 +210,7 @@ inline std::string RuleCaseRunner::Run(const RuleCase& row) {
           Status allowed = rules.CheckCommit(caller, check);
           return allowed.ok() ? Status(Code::kAborted, kDryRun) : allowed;
         },
-        [&answer](Result<docs::CommitResult> result) {
+        [&answer](const Result<docs::CommitResult>& result) {
           answer.set_value(result.ok() ? Status(Code::kInternal, "the dry run was committed")
                                        : result.status());
         });
@@ -221,7 +225,7 @@ inline Status RuleCaseRunner::CommitAs(std::string_view who, std::vector<docs::W
   std::future<Status> result = answer.get_future();
   documents_.CommitAsync(
       CallerFor(who), std::move(writes),
-      [&answer](Result<docs::CommitResult> done) { answer.set_value(done.status()); });
+      [&answer](const Result<docs::CommitResult>& done) { answer.set_value(done.status()); });
   return result.get();
 }
 

@@ -16,6 +16,15 @@ const Value* TopLevelField(const Document* document, std::string_view field) {
   return it == document->fields.end() ? nullptr : &it->second;
 }
 
+// True when `path` is the top-level `field` itself or a field inside it.
+bool Reads(const FieldPath& path, std::string_view field) {
+  return !path.empty() && path.segments().front() == field;
+}
+
+bool IsTopLevel(const FieldPath& path, std::string_view field) {
+  return path.segments().size() == 1 && path.segments().front() == field;
+}
+
 }  // namespace
 
 const Document* Lookup::Get(std::string_view path) {
@@ -68,6 +77,35 @@ bool RuleInput::OnlyChanged(std::initializer_list<std::string_view> allowed) con
 bool RuleInput::NoneChanged(std::initializer_list<std::string_view> kept) const {
   return std::none_of(kept.begin(), kept.end(),
                       [&](std::string_view field) { return changed.contains(field); });
+}
+
+const Value* RuleInput::QueryEquals(std::string_view field) const {
+  if (query == nullptr) return nullptr;
+  for (const query::Filter& filter : query->filters) {
+    if (filter.op == query::Operator::kEqual && IsTopLevel(filter.field, field)) {
+      return &filter.value;
+    }
+  }
+  return nullptr;
+}
+
+bool RuleInput::QueryContains(std::string_view field, std::string_view text) const {
+  if (query == nullptr) return false;
+  return std::any_of(query->filters.begin(), query->filters.end(), [&](const query::Filter& f) {
+    return f.op == query::Operator::kArrayContains && IsTopLevel(f.field, field) &&
+           f.value.is_string() && f.value.string() == text;
+  });
+}
+
+bool QueryReadsField(const query::Query& query, std::string_view field) {
+  return std::any_of(query.filters.begin(), query.filters.end(),
+                     [&](const query::Filter& f) { return Reads(f.field, field); }) ||
+         std::any_of(query.order_by.begin(), query.order_by.end(),
+                     [&](const query::OrderBy& o) { return Reads(o.field, field); });
+}
+
+bool RuleInput::QueryReads(std::string_view field) const {
+  return query != nullptr && QueryReadsField(*query, field);
 }
 
 const docs::ChangedDocument* RuleInput::InCommit(const ResourcePath& other) const {

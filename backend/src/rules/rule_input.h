@@ -12,6 +12,7 @@
 #include "core/path_pattern.h"
 #include "core/resource_path.h"
 #include "docs/database.h"
+#include "query/query.h"
 
 namespace lyravine::rules {
 
@@ -32,12 +33,15 @@ class Lookup {
   const Document* GetAfter(std::string_view path);
 };
 
+// True when a filter or an order of `query` reads the top-level `field` or a field inside it.
+bool QueryReadsField(const query::Query& query, std::string_view field);
+
 // Top-level field names.
 using FieldNames = std::set<std::string, std::less<>>;
 
 struct RuleInput {
   const auth::Caller& caller;
-  Access access;
+  Access access = Access::kGet;
   const ResourcePath& path;
   const PathParams& params;
   // The stored document, nullptr when absent. For reads this is the document being read.
@@ -50,6 +54,8 @@ struct RuleInput {
   // Every document the same commit changes, this one included; empty for reads.
   const std::vector<docs::ChangedDocument>& commit;
   Lookup& lookup;
+  // The query a list decision is about; nullptr for gets and commits.
+  const query::Query* query = nullptr;
 
   // The caller's uid, "" for nobody.
   std::string_view uid() const;
@@ -71,6 +77,14 @@ struct RuleInput {
   bool OnlyChanged(std::initializer_list<std::string_view> allowed) const;
   // True when none of `kept` changed.
   bool NoneChanged(std::initializer_list<std::string_view> kept) const;
+
+  // The value a `==` filter of the query pins the top-level `field` to; nullptr when the query
+  // has none (or there is no query).
+  const Value* QueryEquals(std::string_view field) const;
+  // True when the query holds `field` array-contains `text`.
+  bool QueryContains(std::string_view field, std::string_view text) const;
+  // True when a filter or an order of the query reads the top-level `field` or a field in it.
+  bool QueryReads(std::string_view field) const;
 
   // Another document of the same commit, nullptr when the commit does not change it.
   const docs::ChangedDocument* InCommit(const ResourcePath& path) const;

@@ -33,6 +33,16 @@ std::optional<RuleTable::Match> RuleTable::Find(const ResourcePath& document) co
   return std::nullopt;
 }
 
+std::optional<RuleTable::Match> RuleTable::FindCollection(const ResourcePath& collection) const {
+  const std::size_t segments = collection.segments().size() + 1;
+  for (const Entry& entry : entries_) {
+    if (entry.segments != segments) continue;
+    std::optional<PathParams> params = entry.pattern.MatchCollection(collection);
+    if (params) return Match{&entry.rule, std::move(*params)};
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> RuleTable::Patterns() const {
   std::vector<std::string> patterns;
   patterns.reserve(entries_.size());

@@ -22,6 +22,14 @@ bool IsBooleanOrAbsent(const Value* value) { return value == nullptr || value->i
 bool IsTextOrAbsent(const Value* value) { return value == nullptr || value->is_string(); }
 bool IsTimestampOrAbsent(const Value* value) { return value == nullptr || value->is_timestamp(); }
 
+bool IsListOrAbsent(const Value* value) { return value == nullptr || value->is_array(); }
+
+bool IsListOfText(const Value* value, std::size_t max_entries) {
+  return value != nullptr && value->is_array() && value->array().size() <= max_entries &&
+         std::all_of(value->array().begin(), value->array().end(),
+                     [](const Value& element) { return element.is_string(); });
+}
+
 bool ListHolds(const Value* list, std::string_view text) {
   if (list == nullptr || !list->is_array()) return false;
   return std::any_of(list->array().begin(), list->array().end(),

@@ -104,21 +104,49 @@ void AppendKey(std::string& out, const Value& value) {
   }
 }
 
-void CollectEntries(const Map& fields, std::vector<std::string>& prefix,
-                    std::vector<IndexEntry>& out) {
-  for (const auto& [name, value] : fields) {
-    prefix.push_back(name);
-    const std::string field = FieldPath(prefix).ToString();
-    out.push_back({field, IndexKind::kValue, IndexKey(value)});
-    if (value.is_array()) {
-      for (const Value& element : value.array()) {
-        out.push_back({field, IndexKind::kArrayElement, IndexKey(element)});
-      }
-    } else if (value.is_map()) {
-      CollectEntries(value.map(), prefix, out);
+// Appends the entries of the field `name` below `prefix`, unsorted.
+void CollectField(const std::string& name, const Value& value, std::vector<std::string>& prefix,
+                  std::vector<IndexEntry>& out) {
+  prefix.push_back(name);
+  const std::string field = FieldPath(prefix).ToString();
+  out.push_back({field, IndexKind::kValue, IndexKey(value)});
+  if (value.is_array()) {
+    for (const Value& element : value.array()) {
+      out.push_back({field, IndexKind::kArrayElement, IndexKey(element)});
     }
-    prefix.pop_back();
+  } else if (value.is_map()) {
+    for (const auto& [child, child_value] : value.map()) {
+      CollectField(child, child_value, prefix, out);
+    }
   }
+  prefix.pop_back();
+}
+
+void SortUnique(std::vector<IndexEntry>& entries) {
+  std::sort(entries.begin(), entries.end());
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+}
+
+using Field = Map::value_type;
+
+// Appends the entries of one top-level field, unsorted.
+void AppendFieldEntries(const Field& field, std::vector<IndexEntry>& out) {
+  std::vector<std::string> prefix;
+  CollectField(field.first, field.second, prefix, out);
+}
+
+// Adds to `diff` what changes in the entries of one top-level field whose value changed.
+void DiffField(const Field& old_field, const Field& new_field, IndexDiff& diff) {
+  std::vector<IndexEntry> before;
+  std::vector<IndexEntry> after;
+  AppendFieldEntries(old_field, before);
+  AppendFieldEntries(new_field, after);
+  SortUnique(before);
+  SortUnique(after);
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                      std::back_inserter(diff.removed));
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(diff.added));
 }
 
 }  // namespace
@@ -151,23 +179,40 @@ KeyRange TypeClassRange(TypeOrder type) {
 
 std::vector<IndexEntry> IndexEntriesFor(const Map& fields) {
   std::vector<IndexEntry> entries;
-  std::vector<std::string> prefix;
-  CollectEntries(fields, prefix, entries);
-  std::sort(entries.begin(), entries.end());
-  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  for (const Field& field : fields) AppendFieldEntries(field, entries);
+  SortUnique(entries);
   return entries;
 }
 
 IndexDiff DiffIndexEntries(const Map* old_fields, const Map* new_fields) {
-  const std::vector<IndexEntry> before =
-      old_fields != nullptr ? IndexEntriesFor(*old_fields) : std::vector<IndexEntry>{};
-  const std::vector<IndexEntry> after =
-      new_fields != nullptr ? IndexEntriesFor(*new_fields) : std::vector<IndexEntry>{};
+  static const Map kAbsent;
+  const Map& before = old_fields != nullptr ? *old_fields : kAbsent;
+  const Map& after = new_fields != nullptr ? *new_fields : kAbsent;
   IndexDiff diff;
-  std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
-                      std::back_inserter(diff.removed));
-  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                      std::back_inserter(diff.added));
+  // The entries of one top-level field all lie below its name, so the fields can be compared
+  // one by one; a field whose value is equal keeps entries equal to the stored ones and is not
+  // even encoded, which keeps a small change of a large document cheap.
+  auto old_it = before.begin();
+  auto new_it = after.begin();
+  while (old_it != before.end() || new_it != after.end()) {
+    const bool take_old =
+        new_it == after.end() || (old_it != before.end() && old_it->first < new_it->first);
+    const bool take_new =
+        old_it == before.end() || (new_it != after.end() && new_it->first < old_it->first);
+    if (take_old) {
+      AppendFieldEntries(*old_it, diff.removed);
+      ++old_it;
+    } else if (take_new) {
+      AppendFieldEntries(*new_it, diff.added);
+      ++new_it;
+    } else {
+      if (old_it->second != new_it->second) DiffField(*old_it, *new_it, diff);
+      ++old_it;
+      ++new_it;
+    }
+  }
+  SortUnique(diff.removed);
+  SortUnique(diff.added);
   return diff;
 }
 

@@ -52,7 +52,8 @@ struct IndexDiff {
 
 // The entries to remove and to add when a document's fields go from `old_fields` to
 // `new_fields`; nullptr stands for an absent document (a create or a delete). Entries present
-// in both are left out, so only what changed is written.
+// in both are left out, so only what changed is written; top-level fields with equal values
+// are skipped without computing their entries, so the work follows the size of the change.
 IndexDiff DiffIndexEntries(const Map* old_fields, const Map* new_fields);
 
 }  // namespace lyravine::store

@@ -26,12 +26,14 @@ export type Player = PlayerState & PlayerActions;
 
 const PlayerContext = createContext<AudioPlayerService | null>(null);
 
-// The fan-status read and the stream report load with the first song, not with the page, so
-// the first load before the gate stays small.
+// The fan-status read, the granted address and the stream report load with the first song, not
+// with the page, so the first load before the gate stays small.
 function createPlayer(): AudioPlayerService {
   return new AudioPlayerService({
     signedInUid: () => auth.currentUser?.uid ?? null,
     isFanOf: async (uid, artistID) => (await import("../player/fanStatus")).isFanOf(uid, artistID),
+    fullSongAddress: async (songURL) =>
+      (await import("../services/songAudio")).fullSongAddress(songURL),
     reportStream: (item, seconds) =>
       void import("../services/interactions").then(({ trackStream }) => trackStream(item, seconds)),
     createAudio: (src) => new Audio(src),

@@ -61,19 +61,24 @@ function renderSong(songId: string) {
 }
 
 describe("Song", () => {
+  // Only a supporter gets the full recording: the service refuses it to anyone else.
   it.each([
-    ["a signed-out visitor", null, true, "0:00 / 0:20"],
-    ["a fan of another artist", kOtherFanEmail, true, "0:00 / 0:20"],
-    ["a fan of the artist", kFanEmail, false, "0:00 / 0:00"],
-  ])("gives %s the preview note %s and the time %s", async (_, email, noted, time) => {
+    ["a signed-out visitor", null, true, "0:00 / 0:20", "http://127.0.0.1:9/preview.wav"],
+    [
+      "a fan of another artist",
+      kOtherFanEmail,
+      true,
+      "0:00 / 0:20",
+      "http://127.0.0.1:9/preview.wav",
+    ],
+    ["a fan of the artist", kFanEmail, false, "0:00 / 0:00", "http://127.0.0.1:9/full.m4a"],
+  ])("gives %s the preview note %s, the time %s and %s", async (_, email, noted, time, src) => {
     if (email) await signInWithEmailAndPassword(backend.auth, email, kPassword);
     renderSong("s1");
     await screen.findByRole("heading", { name: "Morning" });
     expect(screen.queryByText(kNote) !== null).toBe(noted);
     expect(screen.getByText(time)).toBeTruthy();
-    expect(document.querySelector("audio")?.getAttribute("src")).toBe(
-      "http://127.0.0.1:9/full.m4a",
-    );
+    expect(document.querySelector("audio")?.getAttribute("src")).toBe(src);
   });
 
   it("stays on its loading text for a song that does not exist", async () => {

@@ -6,6 +6,7 @@ import { useAuth } from "../context/AuthContext";
 import { isFanOf } from "../player/fanStatus";
 import { kPreviewLimitSeconds, mustStop } from "../player/previewLimit";
 import type { SongItem } from "../records/song";
+import { fullSongAddress } from "../services/songAudio";
 import { readSong } from "../services/songs";
 import "./Song.css";
 import { PauseIcon, PlayIcon } from "../components/icons";
@@ -13,8 +14,15 @@ import { PauseIcon, PlayIcon } from "../components/icons";
 interface Loaded {
   song: SongItem;
   isFan: boolean;
+  /** What the page's audio element plays. */
+  audioURL: string;
 }
 
+/**
+ * A supporter plays the full song through the address the service grants them; anyone else
+ * gets the preview, since the service opens the full song to its listeners only (a song without
+ * a preview keeps its stored address, which the service then refuses).
+ */
 async function loadSong(songId: string, uid: string | null): Promise<Loaded | null> {
   const song = await readSong(songId);
   if (!song) {
@@ -22,7 +30,8 @@ async function loadSong(songId: string, uid: string | null): Promise<Loaded | nu
     return null;
   }
   const isFan = uid !== null && song.artistID !== "" && (await isFanOf(uid, song.artistID));
-  return { song, isFan };
+  const audioURL = isFan ? await fullSongAddress(song.songURL) : song.previewURL || song.songURL;
+  return { song, isFan, audioURL };
 }
 
 /** The song page: reads the song and the listener's fan status, then shows its player. */
@@ -46,14 +55,14 @@ export default function Song() {
   }, [songId, uid]);
 
   if (!loaded || loaded.song.id !== songId) return <p className="song-page">Loading Song...</p>;
-  return <SongView key={songId} song={loaded.song} isFan={loaded.isFan} />;
+  return <SongView key={songId} {...loaded} />;
 }
 
 /**
  * One song with a player of its own, apart from the page's player: neither stops the other and
  * nothing is reported. A listener who does not support the artist hears 20 seconds.
  */
-function SongView({ song, isFan }: Loaded) {
+function SongView({ song, isFan, audioURL }: Loaded) {
   const navigate = useNavigate();
   const audio = useRef<HTMLAudioElement>(null);
   const [isPlaying, setIsPlaying] = useState(false);
@@ -112,7 +121,7 @@ function SongView({ song, isFan }: Loaded) {
       )}
       <audio
         ref={audio}
-        src={song.songURL || undefined}
+        src={audioURL || undefined}
         preload="metadata"
         onLoadedMetadata={(event) => setDuration(event.currentTarget.duration)}
         onTimeUpdate={onTimeUpdate}

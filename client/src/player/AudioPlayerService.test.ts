@@ -4,6 +4,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest
 import type * as Backend from "../backend";
 import type * as Engine from "./AudioPlayerService";
 import type * as FanStatus from "./fanStatus";
+import type * as SongAudio from "../services/songAudio";
 import type { PlayerItem } from "./types";
 import { SeededServer } from "../../test/server";
 
@@ -60,6 +61,7 @@ let server: SeededServer;
 let backend: typeof Backend;
 let engine: typeof Engine;
 let fanStatus: typeof FanStatus;
+let songAudio: typeof SongAudio;
 
 function song(id: string, artistID: string, previewURL = ""): PlayerItem {
   return {
@@ -83,6 +85,7 @@ function newPlayer() {
   const player = new engine.AudioPlayerService({
     signedInUid: () => backend.auth.currentUser?.uid ?? null,
     isFanOf: fanStatus.isFanOf,
+    fullSongAddress: songAudio.fullSongAddress,
     reportStream: (item, seconds) => streams.push([item.id, seconds]),
     createAudio: (src) => {
       const audio = new StandInAudio(src);
@@ -103,6 +106,7 @@ beforeAll(async () => {
   backend = await import("../backend");
   engine = await import("./AudioPlayerService");
   fanStatus = await import("./fanStatus");
+  songAudio = await import("../services/songAudio");
   vi.spyOn(console, "log").mockImplementation(() => undefined);
 });
 

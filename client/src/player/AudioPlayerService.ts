@@ -20,6 +20,8 @@ export interface PlayerState {
 export interface PlayerEnvironment {
   signedInUid(): string | null;
   isFanOf(uid: string, artistID: string): Promise<boolean>;
+  /** The address a supporter plays `songURL` from (the service opens full songs only so). */
+  fullSongAddress(songURL: string): Promise<string>;
   reportStream(item: PlayerItem, seconds: number): void;
   createAudio(src: string): HTMLAudioElement;
 }
@@ -78,7 +80,9 @@ export class AudioPlayerService {
       const usePreview = !isFan && Boolean(item.previewURL);
       console.log(usePreview ? "🎧 Playing preview" : "🎵 Playing full song");
       this.update({ isFan });
-      const audio = this.environment.createAudio(usePreview ? item.previewURL : item.songURL);
+      const source = usePreview ? item.previewURL : await this.recordingAddress(item, isFan);
+      if (start !== this.starts) return;
+      const audio = this.environment.createAudio(source);
       this.attach(audio, item);
       this.audio = audio;
       await audio.play();
@@ -132,6 +136,14 @@ export class AudioPlayerService {
     const uid = this.environment.signedInUid();
     if (uid === null || !item.artistID) return false;
     return this.environment.isFanOf(uid, item.artistID);
+  }
+
+  /**
+   * The full recording's address: granted to a supporter; the stored one otherwise (a song
+   * without a preview, which the service refuses to a listener who is no supporter).
+   */
+  private async recordingAddress(item: PlayerItem, isFan: boolean): Promise<string> {
+    return isFan ? this.environment.fullSongAddress(item.songURL) : item.songURL;
   }
 
   /** Every handler checks that its element is still the current one: a released one is mute. */
