@@ -4,12 +4,12 @@
 // runs, against a one-line page served the same way in the same run.
 //
 // Usage: node bench/client/first-load.mjs BUILD_DIR   (after `npm run build --workspace client`)
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { mkdirSync,mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
-import { launchChromium, startServer } from "./browser.mjs";
+import { launchChromium, startServer } from "@lyravine/test-support";
 
 const kReplacedRaw = 3227483;
 const kReplacedCompressed = 744055;
@@ -76,8 +76,10 @@ async function main() {
   mkdirSync(baselineDir);
   writeFileSync(join(baselineDir, "index.html"), "<!doctype html><p>Password protected</p>\n");
   const server = join(buildDir, "bin", "lyravine-server");
-  const app = await startServer(server, distDir, join(work, "data-app"));
-  const baseline = await startServer(server, baselineDir, join(work, "data-baseline"));
+  const serve = (appDir, dataDir) =>
+    startServer({ binary: server, dataDir, args: ["--app", appDir] });
+  const app = await serve(distDir, join(work, "data-app"));
+  const baseline = await serve(baselineDir, join(work, "data-baseline"));
   const browser = await launchChromium();
   try {
     const baselineMs = await medianLoadMs(browser, `${baseline.url}/`, "Password protected");
@@ -85,8 +87,8 @@ async function main() {
     report("navigation to visible gate", appMs, "ms", baselineMs, "one-line page", null);
   } finally {
     await browser.close();
-    app.child.kill("SIGTERM");
-    baseline.child.kill("SIGTERM");
+    await app.stop();
+    await baseline.stop();
     rmSync(work, { recursive: true, force: true });
   }
 }

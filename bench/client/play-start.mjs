@@ -12,7 +12,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { launchChromium, startServer } from "./browser.mjs";
+import { launchChromium, startServer } from "@lyravine/test-support";
 
 const kRuns = 20;
 const kSongSeconds = 30;
@@ -149,7 +149,7 @@ async function main() {
   try {
     buildClient(appDir);
     const { artist, songURL } = seed(work, dataDir);
-    service = await startServer(server, appDir, dataDir);
+    service = await startServer({ binary: server, dataDir, args: ["--app", appDir] });
     const page = await browser.newPage();
     await page.addInitScript(watchPlayback);
     await page.goto(`${service.url}/`);
@@ -179,7 +179,7 @@ async function main() {
     );
   } finally {
     await browser.close();
-    service?.child.kill("SIGTERM");
+    await service?.stop();
     rmSync(work, { recursive: true, force: true });
   }
 }

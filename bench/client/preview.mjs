@@ -7,9 +7,8 @@
 /* global window, Blob, AudioContext -- the functions handed to page.evaluate run in the page. */
 import { fileURLToPath } from "node:url";
 
+import { launchChromium } from "@lyravine/test-support";
 import { build } from "esbuild";
-
-import { launchChromium } from "./browser.mjs";
 
 const kRuns = 7;
 const kSeconds = 300;

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 
 import App from "./App";
 import { AuthProvider } from "./context/AuthContext";
-import { PlayerProvider } from "./context/PlayerContext";
+import { PlayerProvider } from "./player/PlayerContext";
 
 function renderApp() {
   render(

@@ -1,8 +1,8 @@
 import { useEffect, useState } from "react";
 import { HashRouter } from "react-router-dom";
 
-import { AccessGate } from "./components/AccessGate";
-import { PlayerSlot } from "./components/PlayerSlot";
+import { AccessGate } from "./features/gate/AccessGate";
+import { PlayerSlot } from "./player/views/PlayerSlot";
 import { AppRoutes } from "./routes/AppRoutes";
 import { hasValidGrant, revokeAccess } from "./utils/accessGrant";
 import { reloadAtRoot } from "./utils/pageReload";

@@ -2,7 +2,7 @@ import { getAuth, getDocuments, getFunctions, getStorage, initializeApp } from "
 
 // The one connection of the page: every view uses these handles and opens none of its own. An
 // empty service address means the service that serves the page itself.
-const app = initializeApp({
+export const app = initializeApp({
   serviceUrl: import.meta.env.VITE_SERVICE_URL || window.location.origin,
 });
 

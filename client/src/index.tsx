@@ -3,7 +3,7 @@ import { createRoot } from "react-dom/client";
 
 import App from "./App";
 import { AuthProvider } from "./context/AuthContext";
-import { PlayerProvider } from "./context/PlayerContext";
+import { PlayerProvider } from "./player/PlayerContext";
 import { unregisterServiceWorkers } from "./utils/unregisterServiceWorkers";
 import "./index.css";
 

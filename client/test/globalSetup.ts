@@ -1,11 +1,9 @@
-import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
+import { startServer } from "@lyravine/test-support";
 import type { TestProject } from "vitest/node";
-
-import { serverBinary, waitForPort } from "./server";
 
 declare module "vitest" {
   export interface ProvidedContext {
@@ -19,18 +17,10 @@ declare module "vitest" {
  */
 export default async function setup(project: TestProject): Promise<() => Promise<void>> {
   const dataDir = mkdtempSync(join(tmpdir(), "lyravine-client-"));
-  const child = spawn(serverBinary(), ["serve", "--data", dataDir, "--listen", "127.0.0.1:0"], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const port = await waitForPort(child);
-  project.provide("serviceUrl", `http://127.0.0.1:${port}`);
+  const server = await startServer({ dataDir });
+  project.provide("serviceUrl", server.url);
   return async () => {
-    if (child.exitCode === null) {
-      await new Promise<void>((done) => {
-        child.once("exit", () => done());
-        child.kill("SIGTERM");
-      });
-    }
+    await server.stop();
     rmSync(dataDir, { recursive: true, force: true });
   };
 }

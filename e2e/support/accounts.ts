@@ -1,12 +1,12 @@
 import {
   createApp,
   doc,
+  type DocumentData,
   getAuth,
   getDoc,
   getDocuments,
   LyravineError,
   signInWithEmailAndPassword,
-  type DocumentData,
 } from "@lyravine/sdk";
 
 import { site } from "./app";

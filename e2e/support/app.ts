@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { inject } from "vitest";
 
-import { kGatePassword, type DemoAccount } from "./site";
+import { type DemoAccount, kGatePassword } from "./site";
 
 export const site = inject("site");
 

@@ -2,23 +2,13 @@ import { mkdirSync } from "node:fs";
 import { basename } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { chromium, type Browser, type Page } from "playwright-core";
+import { launchChromium } from "@lyravine/test-support";
+import type { Browser, Page } from "playwright-core";
 import { test as base } from "vitest";
 
 const kArtifactsDir = fileURLToPath(new URL("../artifacts/", import.meta.url));
 
 const kActionTimeoutMs = 10000;
-
-// Audio may start without a gesture: the player also starts songs from the end of the one before.
-const kChromiumArgs = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-  "--autoplay-policy=no-user-gesture-required",
-];
 
 /** "gate.test.ts" and "locks again" → "gate-test-ts-locks-again". */
 function artifactName(fileName: string, testName: string): string {
@@ -37,10 +27,7 @@ export const test = base.extend<Fixtures>({
   browser: [
     // eslint-disable-next-line no-empty-pattern -- Vitest reads a fixture's needs from this pattern.
     async ({}, use) => {
-      const browser = await chromium.launch({
-        executablePath: "/usr/bin/chromium",
-        args: kChromiumArgs,
-      });
+      const browser = await launchChromium();
       await use(browser);
       await browser.close();
     },

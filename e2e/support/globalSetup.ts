@@ -1,15 +1,14 @@
 import { createHash, randomBytes } from "node:crypto";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { freePort, run, serverBinary, startServer } from "@lyravine/test-support";
 import type { TestProject } from "vitest/node";
 
 import { kFlaggedPicture } from "./pictures";
-import { run, serverBinary, Service } from "./processes";
-import { kGatePassword, type DemoAccount, type Site } from "./site";
+import { type DemoAccount, kGatePassword, type Site } from "./site";
 
 const kRepoRoot = fileURLToPath(new URL("../../", import.meta.url));
 
@@ -47,31 +46,6 @@ function demoAccounts(seedOutput: string): Pick<Site, "listener" | "artist"> {
 }
 
 /**
- * A port free right now. The seed must know the service's address before the service starts,
- * because the demo songs store absolute download addresses.
- */
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once("error", reject);
-    probe.listen(0, "127.0.0.1", () => {
-      const address = probe.address();
-      probe.close(() => {
-        if (address !== null && typeof address === "object") resolve(address.port);
-        else reject(new Error("no free port"));
-      });
-    });
-  });
-}
-
-/** Starts the server at `baseUrl`; it lets the pages it serves call it from its own origin. */
-async function startServer(appDir: string, dataDir: string, baseUrl: string): Promise<Service> {
-  const listen = new URL(baseUrl).host;
-  const args = ["serve", "--app", appDir, "--data", dataDir, "--listen", listen];
-  return Service.start(serverBinary(), args, /listening on \S+:\d+/);
-}
-
-/**
  * One server for the whole run, serving the e2e build of the client from a temporary data
  * directory with the demo data and a picture the image check refuses.
  */
@@ -82,6 +56,8 @@ export default async function setup(project: TestProject): Promise<() => Promise
   const picture = join(workDir, "flagged.png");
   try {
     await buildClient(appDir);
+    // The seed must know the service's address before the service starts, because the demo
+    // songs store absolute download addresses.
     const baseUrl = `http://127.0.0.1:${await freePort()}`;
     const seed = ["seed", "--demo", "--data", dataDir, "--public-url", baseUrl];
     const accounts = demoAccounts(await run(serverBinary(), seed));
@@ -95,10 +71,15 @@ export default async function setup(project: TestProject): Promise<() => Promise
       "--data",
       dataDir,
     ]);
-    const service = await startServer(appDir, dataDir, baseUrl);
+    // The pages it serves call it from its own origin.
+    const server = await startServer({
+      dataDir,
+      listen: new URL(baseUrl).host,
+      args: ["--app", appDir],
+    });
     project.provide("site", { baseUrl, ...accounts });
     return async () => {
-      await service.stop();
+      await server.stop();
       rmSync(workDir, { recursive: true, force: true });
     };
   } catch (failure) {

@@ -1,6 +1,7 @@
 import { randomUUID } from "node:crypto";
 
 import {
+  type App,
   arrayUnion,
   createApp,
   doc,
@@ -14,7 +15,6 @@ import {
   signInWithEmailAndPassword,
   updateDoc,
   uploadBytes,
-  type App,
 } from "@lyravine/sdk";
 
 import { site } from "./app";

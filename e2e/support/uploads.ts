@@ -3,6 +3,7 @@ import {
   createApp,
   createUserWithEmailAndPassword,
   doc,
+  type DocumentData,
   getAuth,
   getBytes,
   getDoc,
@@ -14,7 +15,6 @@ import {
   serverTimestamp,
   setDoc,
   where,
-  type DocumentData,
 } from "@lyravine/sdk";
 
 import { site } from "./app";

@@ -3,13 +3,13 @@ import {
   createApp,
   deleteDoc,
   doc,
+  type DocumentData,
   getAuth,
   getDocs,
   getDocuments,
   query,
   signInWithEmailAndPassword,
   where,
-  type DocumentData,
 } from "@lyravine/sdk";
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect } from "vitest";

@@ -2,9 +2,9 @@ import type { Page } from "playwright-core";
 import { beforeAll, describe, expect } from "vitest";
 
 import { reachesRoute, routeUrl, signIn, site } from "../support/app";
-import { Publisher } from "../support/publishedSongs";
 import { test } from "../support/fixtures";
 import { interactionReports, moveSlider, playerBar } from "../support/player";
+import { Publisher } from "../support/publishedSongs";
 import type { DemoAccount } from "../support/site";
 
 // Long enough to hear a song on past the 30-second stream window.

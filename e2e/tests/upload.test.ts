@@ -2,9 +2,9 @@ import type { Page } from "playwright-core";
 import { describe, expect } from "vitest";
 
 import { reachesRoute, routeUrl, signIn } from "../support/app";
-import { CatalogueReader } from "../support/uploads";
 import { test } from "../support/fixtures";
 import { jpegPicture, jpegSizeOf, sineWav, wavHeaderOf } from "../support/media";
+import { CatalogueReader } from "../support/uploads";
 
 /** The picture is 640 × 480: the square cut at zoom 1 is its full height. */
 const kPictureSide = 480;

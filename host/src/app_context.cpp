@@ -32,12 +32,14 @@ bool IsIdentifierList(std::string_view text) {
 
 // The default icon: a dark tile in the page's theme colour with a light "play" triangle.
 WindowIcon DefaultIcon() {
-  WindowIcon icon{kIconSize, std::vector<std::uint8_t>(kIconSize * kIconSize * kRgbaChannels)};
+  WindowIcon icon{kIconSize,
+                  std::vector<std::uint8_t>(std::size_t{kIconSize} * kIconSize * kRgbaChannels)};
   for (int y = 0; y < kIconSize; ++y) {
     for (int x = 0; x < kIconSize; ++x) {
       int dy = y < kIconSize / 2 ? y - 8 : 23 - y;
       bool triangle = x >= 11 && y >= 8 && y <= 23 && x - 11 <= dy * 2 && dy >= 0;
-      std::uint8_t* pixel = &icon.rgba[(y * kIconSize + x) * kRgbaChannels];
+      std::uint8_t* pixel =
+          &icon.rgba[(static_cast<std::size_t>(y) * kIconSize + x) * kRgbaChannels];
       pixel[0] = triangle ? 0xf2 : 0x11;
       pixel[1] = triangle ? 0xf2 : 0x11;
       pixel[2] = triangle ? 0xf2 : 0x11;
@@ -83,7 +85,8 @@ std::string FormatSemanticVersion(const SemanticVersion& version) {
 }
 
 Result<AppContext> BuildAppContext(std::string_view version_text) {
-  LV_ASSIGN_OR_RETURN(SemanticVersion version, ParseSemanticVersion(version_text));
+  Result<SemanticVersion> version = ParseSemanticVersion(version_text);
+  if (!version.ok()) return version.status();
   WindowConfig window{.label = "main",
                       .title = "Lyravine",
                       .width = 1200,
@@ -94,7 +97,7 @@ Result<AppContext> BuildAppContext(std::string_view version_text) {
                       .resizable = true,
                       .decorated = true};
   return AppContext{.product_name = "Lyravine",
-                    .version = std::move(version),
+                    .version = std::move(version).value(),
                     .identifier = "com.korvel.lyravine",
                     .window = std::move(window),
                     .shell_open_enabled = true,

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "asset_store.h"
-#include "core/status.h"
+#include "host_result.h"
 
 namespace lyravine::host {
 

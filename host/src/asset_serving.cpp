@@ -73,7 +73,7 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
       ++pos;
       continue;
     }
-    const std::size_t length = g_utf8_skip[lead];
+    const std::size_t length = static_cast<unsigned char>(g_utf8_skip[lead]);
     out.append(bytes.substr(pos, length));
     pos += length;
   }
@@ -128,9 +128,10 @@ std::string_view ContentTypeFor(std::string_view key, std::string_view bytes) {
 Result<ServedAsset> ServeAsset(const AssetStore& store, std::string_view request_path) {
   AssetLookup lookup = LookUpAsset(store, request_path);
   if (lookup.entry == nullptr) return NotFound("the asset store has no /index.html");
-  LV_ASSIGN_OR_RETURN(std::string bytes, Decompress(*lookup.entry));
-  std::string_view type = ContentTypeFor(lookup.entry->path, bytes);
-  return ServedAsset{std::move(bytes), type, lookup.entry->path, lookup.fallback};
+  Result<std::string> bytes = Decompress(*lookup.entry);
+  if (!bytes.ok()) return bytes.status();
+  std::string_view type = ContentTypeFor(lookup.entry->path, *bytes);
+  return ServedAsset{std::move(bytes).value(), type, lookup.entry->path, lookup.fallback};
 }
 
 }  // namespace lyravine::host

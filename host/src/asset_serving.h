@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "asset_store.h"
-#include "core/status.h"
+#include "host_result.h"
 
 namespace lyravine::host {
 

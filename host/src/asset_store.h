@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/status.h"
+#include "host_result.h"
 
 namespace lyravine::host {
 

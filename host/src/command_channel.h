@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/status.h"
+#include "host_result.h"
 
 namespace lyravine::host {
 

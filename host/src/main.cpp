@@ -20,8 +20,8 @@
 
 namespace {
 
-using lyravine::Result;
 using lyravine::host::AppContext;
+using lyravine::host::Result;
 
 // The exit status when the compiled-in context cannot be built, including when its thread
 // cannot start; any later failure to run ends with kRunFailureExit.

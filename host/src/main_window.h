@@ -4,7 +4,7 @@
 
 #include "app_context.h"
 #include "command_channel.h"
-#include "core/status.h"
+#include "host_result.h"
 #include "webkit_compat.h"
 
 namespace lyravine::host {

@@ -13,15 +13,10 @@ import process from "node:process";
 import { after, before, test } from "node:test";
 import { URL } from "node:url";
 
+import { freePort, Service, startServer } from "@lyravine/test-support";
+
+import { descendants, endProcesses, homeWithLinkHandler, seedDemo } from "./webdriver/processes.mjs";
 import { Session, waitFor } from "./webdriver/webdriver_client.mjs";
-import {
-  Child,
-  descendants,
-  endProcesses,
-  freePort,
-  homeWithLinkHandler,
-  seedDemo,
-} from "./webdriver/processes.mjs";
 
 const kHostBinary = process.env.LYRAVINE_AUTOMATION_BIN;
 const kServerBinary = process.env.LYRAVINE_SERVER_BIN;
@@ -57,8 +52,11 @@ async function startService(address) {
   assert.equal(hostname, "127.0.0.1", `the compiled-in client calls ${address}`);
   const data = join(work, "data");
   const listener = await seedDemo(kServerBinary, data, kDemoPassword);
-  server = new Child(kServerBinary, ["serve", "--data", data, "--listen", `${hostname}:${port}`]);
-  await server.ready(/listening on \S+:\d+/).catch((failure) => {
+  server = await startServer({
+    binary: kServerBinary,
+    dataDir: data,
+    listen: `${hostname}:${port}`,
+  }).catch((failure) => {
     throw new Error(`${failure.message}\n(is another service already using ${address}?)`);
   });
   return listener;
@@ -83,7 +81,7 @@ before(async () => {
     TZ: "UTC",
     GST_PLUGIN_FEATURE_RANK: "fakeaudiosink:MAX",
   };
-  driver = new Child("WebKitWebDriver", [`--port=${port}`], env);
+  driver = Service.spawn("WebKitWebDriver", [`--port=${port}`], { env });
   session = await Session.start(`http://127.0.0.1:${port}`, {
     alwaysMatch: { "webkitgtk:browserOptions": { binary: kHostBinary, args: [] } },
   });
@@ -108,7 +106,7 @@ before(async () => {
 after(async () => {
   // The driver started the host, and the host its web processes: all of them end before their
   // home folder is removed.
-  const started = driver ? descendants(driver.process.pid) : [];
+  const started = driver ? descendants(driver.pid) : [];
   await session?.end();
   await driver?.stop();
   await endProcesses(started);

@@ -1,10 +1,10 @@
 import type { App } from "./app.js";
-import { AuthObservers, type AuthObserver } from "./auth_observers.js";
+import { type AuthObserver, AuthObservers } from "./auth_observers.js";
 import { LyravineError } from "./errors.js";
 import {
   SessionStore,
-  storedSessionOf,
   type StoredSession,
+  storedSessionOf,
   type UserInfo,
   type WireSession,
 } from "./session_store.js";

@@ -43,6 +43,13 @@ export interface RequestOptions {
   signal?: AbortSignal;
 }
 
+/** What the service answered: its HTTP status and its body as JSON (undefined when none). */
+export interface ServiceAnswer {
+  status: number;
+  ok: boolean;
+  body: unknown;
+}
+
 type IdTokenListener = (idToken: string | null) => void;
 
 export const kDefaultServiceUrl = "http://127.0.0.1:8787";
@@ -119,8 +126,12 @@ export class App {
     return token === null ? {} : { Authorization: `Bearer ${token}` };
   }
 
-  /** Sends a request and answers the parsed JSON body, or rejects with the service's error. */
-  async send(path: string, options: RequestOptions): Promise<unknown> {
+  /**
+   * The one way a request reaches the service: sent as the signed-in user (if any), answered
+   * with its status and parsed JSON body whatever the status. Rejects only when the service
+   * cannot be reached, with code "unavailable".
+   */
+  async exchange(path: string, options: RequestOptions): Promise<ServiceAnswer> {
     const headers = { ...options.headers, ...(await this.authorization(options.idToken)) };
     let response: Response;
     let text: string;
@@ -135,14 +146,20 @@ export class App {
     } catch (cause) {
       throw new LyravineError("unavailable", `cannot reach ${this.serviceUrl}: ${String(cause)}`);
     }
-    let parsed: unknown = undefined;
+    let body: unknown = undefined;
     try {
-      parsed = text === "" ? undefined : JSON.parse(text);
+      body = text === "" ? undefined : JSON.parse(text);
     } catch {
-      parsed = undefined;
+      body = undefined;
     }
-    if (!response.ok) throw errorFromBody(response.status, parsed);
-    return parsed;
+    return { status: response.status, ok: response.ok, body };
+  }
+
+  /** Sends a request and answers the parsed JSON body, or rejects with the service's error. */
+  async send(path: string, options: RequestOptions): Promise<unknown> {
+    const answer = await this.exchange(path, options);
+    if (!answer.ok) throw errorFromBody(answer.status, answer.body);
+    return answer.body;
   }
 
   /** Sends a JSON request as the signed-in user (if any) and answers the parsed JSON body. */

@@ -2,7 +2,7 @@ import type { DocumentData } from "./codec.js";
 import { LyravineError } from "./errors.js";
 import { commitWrites } from "./operations.js";
 import type { DocumentReference, Documents } from "./references.js";
-import { deleteWrite, setWrite, type SetOptions, updateWrite, type WireWrite } from "./writes.js";
+import { deleteWrite, type SetOptions, setWrite, updateWrite, type WireWrite } from "./writes.js";
 
 /** The most writes one commit may carry. */
 export const kMaxWritesPerCommit = 500;

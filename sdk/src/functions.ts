@@ -1,4 +1,4 @@
-import type { App } from "./app.js";
+import type { App, ServiceAnswer } from "./app.js";
 import { LyravineError } from "./errors.js";
 
 export class Functions {
@@ -48,31 +48,27 @@ export function httpsCallable<Request = unknown, Response = unknown>(
   functions: Functions,
   name: string,
 ): (data?: Request) => Promise<{ data: Response }> {
-  const url = `${functions.app.serviceUrl}/functions/${encodeURIComponent(functions.region)}/${encodeURIComponent(name)}`;
+  const path = `/functions/${encodeURIComponent(functions.region)}/${encodeURIComponent(name)}`;
   return async (data) => {
-    const identity = await functions.app.authorization();
-    let response: globalThis.Response;
+    let reply: ServiceAnswer;
     try {
-      response = await functions.app.fetch(url, {
+      reply = await functions.app.exchange(path, {
         method: "POST",
-        headers: { "Content-Type": "application/json", ...identity },
+        headers: { "Content-Type": "application/json" },
         body: JSON.stringify({ data: data ?? null }),
       });
     } catch (cause) {
-      throw new LyravineError(
-        "functions/unavailable",
-        `cannot reach the service: ${String(cause)}`,
-      );
+      // Only an unreachable service rejects here; its code takes the prefix of every callable's.
+      throw new LyravineError("functions/unavailable", messageOf(cause));
     }
-    let answer: CallableAnswer | undefined;
-    try {
-      answer = (await response.json()) as CallableAnswer;
-    } catch {
-      answer = undefined;
-    }
-    if (!response.ok || answer === undefined || answer.error !== undefined) {
-      throw callableError(answer, response.status);
+    const answer = (reply.body ?? undefined) as CallableAnswer | undefined;
+    if (!reply.ok || answer === undefined || answer.error !== undefined) {
+      throw callableError(answer, reply.status);
     }
     return { data: answer.result as Response };
   };
+}
+
+function messageOf(cause: unknown): string {
+  return cause instanceof Error ? cause.message : String(cause);
 }

@@ -3,6 +3,8 @@ export type {
   AppOptions,
   FetchFunction,
   KeyValueStore,
+  RequestOptions,
+  ServiceAnswer,
   WebSocketConstructor,
   WebSocketLike,
 } from "./app.js";

@@ -1,15 +1,15 @@
 import type { DocumentData } from "./codec.js";
 import { queryToWire } from "./query.js";
 import {
-  doc,
   type CollectionReference,
+  doc,
   type DocumentReference,
   type Documents,
   type Query,
   resourceUrl,
 } from "./references.js";
 import { diffResults, DocumentSnapshot, QuerySnapshot, type WireDocument } from "./snapshot.js";
-import { deleteWrite, setWrite, type SetOptions, updateWrite, type WireWrite } from "./writes.js";
+import { deleteWrite, type SetOptions, setWrite, updateWrite, type WireWrite } from "./writes.js";
 
 export interface CommitResult {
   version: number;

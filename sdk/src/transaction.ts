@@ -3,7 +3,7 @@ import { LyravineError } from "./errors.js";
 import { commitWrites } from "./operations.js";
 import type { DocumentReference, Documents } from "./references.js";
 import { DocumentSnapshot, type WireDocument } from "./snapshot.js";
-import { deleteWrite, setWrite, type SetOptions, updateWrite, type WireWrite } from "./writes.js";
+import { deleteWrite, type SetOptions, setWrite, updateWrite, type WireWrite } from "./writes.js";
 
 export interface TransactionOptions {
   /** Attempts in all, the first included. */

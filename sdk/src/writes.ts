@@ -1,4 +1,4 @@
-import { encodeMap, encodeValue, type DocumentData } from "./codec.js";
+import { type DocumentData, encodeMap, encodeValue } from "./codec.js";
 import { LyravineError } from "./errors.js";
 import { quoteSegment } from "./field_path.js";
 import { FieldValue } from "./field_value.js";

@@ -1,17 +1,19 @@
 import { describe, expect, it } from "vitest";
+
 import {
+  type App,
   collection,
-  doc,
   createUserWithEmailAndPassword,
+  doc,
   getAuth,
   getDocs,
   getDocuments,
   LyravineError,
   onSnapshot,
-  setDoc,
-  type App,
   type QuerySnapshot,
+  setDoc,
 } from "../src/index.js";
+
 import { Inbox, type TestServer, useTestServer } from "./server.js";
 
 let server: TestServer;

@@ -1,13 +1,17 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+
 import { describe, expect, it } from "vitest";
+
 import {
   applyActionCode,
+  type Auth,
   createApp,
   createUserWithEmailAndPassword,
   deleteUser,
   EmailAuthProvider,
   getAuth,
+  type KeyValueStore,
   LyravineError,
   MemoryStore,
   onAuthStateChanged,
@@ -18,11 +22,10 @@ import {
   signOut,
   updateEmail,
   updatePassword,
-  type Auth,
-  type KeyValueStore,
   type User,
 } from "../src/index.js";
-import { Inbox, TestServer, useTestServer } from "./server.js";
+
+import { Inbox, type TestServer, useTestServer } from "./server.js";
 
 let server: TestServer;
 let accountCount = 0;

@@ -1,9 +1,14 @@
 import { createHash, randomBytes } from "node:crypto";
+
 import { describe, expect, it } from "vitest";
+
 import {
+  type App,
   createApp,
   createUserWithEmailAndPassword,
   deleteObject,
+  type FetchFunction,
+  type FileStorage,
   getAuth,
   getBytes,
   getDownloadURL,
@@ -14,12 +19,10 @@ import {
   ref,
   uploadBytes,
   uploadBytesResumable,
-  type App,
-  type FetchFunction,
-  type FileStorage,
   type UploadTaskSnapshot,
 } from "../src/index.js";
-import { TestServer, useTestServer } from "./server.js";
+
+import { type TestServer, useTestServer } from "./server.js";
 
 const kMiB = 1024 * 1024;
 

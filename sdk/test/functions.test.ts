@@ -1,6 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { getFunctions, httpsCallable, LyravineError, type Functions } from "../src/index.js";
+
 import { callableError } from "../src/functions.js";
+import { type Functions, getFunctions, httpsCallable, LyravineError } from "../src/index.js";
+
 import { TestServer } from "./server.js";
 
 let server: TestServer;

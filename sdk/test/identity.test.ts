@@ -1,9 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { WebSocket } from "ws";
+
 import {
+  type App,
   createApp,
   createUserWithEmailAndPassword,
   doc,
+  type DocumentSnapshot,
   getAuth,
   getDoc,
   getDocuments,
@@ -11,12 +14,11 @@ import {
   httpsCallable,
   onSnapshot,
   signOut,
-  type App,
-  type DocumentSnapshot,
   type WebSocketConstructor,
   type WebSocketLike,
 } from "../src/index.js";
-import { Inbox, TestServer, useTestServer } from "./server.js";
+
+import { Inbox, type TestServer, useTestServer } from "./server.js";
 
 let server: TestServer;
 

@@ -1,21 +1,23 @@
 import { describe, expect, it } from "vitest";
+
 import {
   collection,
   deleteDoc,
   doc,
+  type Documents,
+  type DocumentSnapshot,
   getDocuments,
   LyravineError,
   onSnapshot,
   orderBy,
   query,
+  type QuerySnapshot,
   setDoc,
   updateDoc,
   where,
-  type DocumentSnapshot,
-  type Documents,
-  type QuerySnapshot,
 } from "../src/index.js";
-import { Inbox, TestServer, useTestServer } from "./server.js";
+
+import { Inbox, type TestServer, useTestServer } from "./server.js";
 
 let server: TestServer;
 let db: Documents;

@@ -1,7 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
 import {
   collection,
+  type CollectionReference,
   doc,
+  type Documents,
   endAt,
   endBefore,
   getCountFromServer,
@@ -13,14 +16,13 @@ import {
   LyravineError,
   orderBy,
   query,
+  type QueryConstraint,
   startAfter,
   startAt,
   where,
   writeBatch,
-  type CollectionReference,
-  type Documents,
-  type QueryConstraint,
 } from "../src/index.js";
+
 import { TestServer } from "./server.js";
 
 let server: TestServer;

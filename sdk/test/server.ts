@@ -1,24 +1,16 @@
-import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
+
+import { type RunningServer, startServer } from "@lyravine/test-support";
 import { afterAll, beforeAll } from "vitest";
 import { WebSocket } from "ws";
-import { createApp, type App, type WebSocketConstructor } from "../src/index.js";
 
-const kStartTimeoutMs = 10000;
-
-function serverBinary(): string {
-  return (
-    process.env["LYRAVINE_SERVER_BIN"] ??
-    fileURLToPath(new URL("../../build/bin/lyravine-server", import.meta.url))
-  );
-}
+import { type App, createApp, type WebSocketConstructor } from "../src/index.js";
 
 /** A real lyravine-server on 127.0.0.1 with its own data directory, for one test file. */
 export class TestServer {
-  private process: ChildProcess | undefined;
+  private running: RunningServer | undefined;
   port = 0;
 
   private constructor(
@@ -55,13 +47,9 @@ export class TestServer {
   }
 
   async stop(): Promise<void> {
-    const child = this.process;
-    this.process = undefined;
-    if (!child || child.exitCode !== null) return;
-    await new Promise<void>((done) => {
-      child.once("exit", () => done());
-      child.kill("SIGTERM");
-    });
+    const running = this.running;
+    this.running = undefined;
+    await running?.stop();
   }
 
   async destroy(): Promise<void> {
@@ -69,28 +57,14 @@ export class TestServer {
     rmSync(this.dataDir, { recursive: true, force: true });
   }
 
-  private launch(port: number): Promise<void> {
-    const args = ["serve", "--data", this.dataDir, "--listen", `127.0.0.1:${port}`];
-    if (this.openRules) args.push("--open-rules");
-    const child = spawn(serverBinary(), args, { stdio: ["ignore", "pipe", "inherit"] });
-    this.process = child;
-    return new Promise((done, fail) => {
-      const timer = setTimeout(() => fail(new Error("server did not start")), kStartTimeoutMs);
-      let output = "";
-      child.stdout?.on("data", (chunk: Buffer) => {
-        output += chunk.toString();
-        const match = /listening on [^:\s]+:(\d+)/.exec(output);
-        if (match?.[1]) {
-          clearTimeout(timer);
-          this.port = Number(match[1]);
-          done();
-        }
-      });
-      child.once("exit", (code) => {
-        clearTimeout(timer);
-        fail(new Error(`server exited with ${code}`));
-      });
+  private async launch(port: number): Promise<void> {
+    const args = this.openRules ? ["--open-rules"] : [];
+    this.running = await startServer({
+      dataDir: this.dataDir,
+      listen: `127.0.0.1:${port}`,
+      args,
     });
+    this.port = this.running.port;
   }
 }
 

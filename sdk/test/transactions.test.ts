@@ -1,14 +1,16 @@
 import { describe, expect, it } from "vitest";
+
 import {
   doc,
+  type Documents,
   getDoc,
   getDocuments,
   LyravineError,
   runTransaction,
   setDoc,
-  type Documents,
 } from "../src/index.js";
 import { Transaction } from "../src/transaction.js";
+
 import { useTestServer } from "./server.js";
 
 let db: Documents;

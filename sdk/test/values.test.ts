@@ -1,18 +1,20 @@
 import { describe, expect, it } from "vitest";
+
+import { encodeValue } from "../src/codec.js";
+import { quoteSegment, splitFieldPath } from "../src/field_path.js";
 import {
   Bytes,
   doc,
+  type Documents,
   getDoc,
   getDocuments,
   LyravineError,
   setDoc,
   Timestamp,
-  type Documents,
 } from "../src/index.js";
-import { encodeValue } from "../src/codec.js";
-import { quoteSegment, splitFieldPath } from "../src/field_path.js";
 import { autoId } from "../src/references.js";
-import { TestServer, useTestServer } from "./server.js";
+
+import { type TestServer, useTestServer } from "./server.js";
 
 let server: TestServer;
 let db: Documents;

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+
 import {
   addDoc,
   arrayRemove,
@@ -7,6 +8,7 @@ import {
   deleteDoc,
   deleteField,
   doc,
+  type Documents,
   getDoc,
   getDocuments,
   increment,
@@ -16,8 +18,8 @@ import {
   Timestamp,
   updateDoc,
   writeBatch,
-  type Documents,
 } from "../src/index.js";
+
 import { useTestServer } from "./server.js";
 
 let db: Documents;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "cli/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "core/random.h"
 
 namespace lyravine::cli {
@@ -129,8 +129,14 @@ Status SeedAffiliateCodes(SeedContext& context) {
 }
 
 Status SeedCatalogue(SeedContext& context) {
-  return SeedDemoCatalogue(context.database, context.objects, context.clock, context.seed.people,
-                           context.public_url);
+  catalogue::DemoCatalogueCast cast;
+  for (const DemoPerson& person : context.seed.people) {
+    cast.everyone.push_back(person.uid);
+    if (person.role == "artist") cast.artists.push_back({person.uid, person.artist_name});
+    if (person.role == "listener" && cast.listener.empty()) cast.listener = person.uid;
+  }
+  return catalogue::SeedDemoCatalogue(context.database, context.objects, context.clock, cast,
+                                      context.public_url);
 }
 
 // The areas in the order they run; an area may use what the ones before it made.

@@ -1,8 +1,8 @@
 // The demo data of `seed --demo`: a listener and two artists who can sign in, their records as
 // registration writes them, affiliate codes for each answer registration gives, and the demo
-// catalogue (demo_catalogue.h) with each person's library. Each area
-// of the product adds its records through one function of the area table in demo_seed.cpp,
-// which may use the people made before it.
+// catalogue (catalogue/demo_catalogue.h) with each person's library. Each area of the product
+// adds its records through one row of the area table in demo_seed.cpp, which calls the area's
+// own demo function (in the area's folder) and may use the people made before it.
 #pragma once
 
 #include <string>

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-constexpr std::string_view kUsage = R"(Usage: lyravine-server <command> [options]
+constexpr std::string_view kCommandsUsage = R"(Usage: lyravine-server <command> [options]
        lyravine-server --help | --version
 
 Commands:
@@ -38,39 +38,23 @@ Commands:
                          download addresses, default the address serve listens on)
 
 Options of serve:
-  --data DIR             data directory (default: $XDG_DATA_HOME/lyravine,
-                         else ~/.local/share/lyravine)
-  --listen HOST:PORT     address to listen on (default: 127.0.0.1:8787; port 0 picks a free one)
-  --allow-origin ORIGIN  a browser origin that may call the service; repeatable (default:
-                         lyravine://app, http://127.0.0.1:5173, http://localhost:5173)
-  --allowed-host HOST    a name requests may carry in Host besides 127.0.0.1, ::1, localhost
-                         and the --listen and --public-url hosts; others are refused (421);
-                         repeatable (LYRAVINE_ALLOWED_HOSTS, comma-separated)
-  --max-upload-mib N     largest file upload in MiB (default: 200)
-  --public-url URL       base of download addresses (default: the request's Host)
-  --trusted-proxy ADDR   a proxy whose X-Forwarded-For is believed for the client address
-                         (IP echo, sign-in and sign-up throttles, counter limits); repeatable
-                         (LYRAVINE_TRUSTED_PROXIES, comma-separated)
-  --app DIR              serve the built client's files from DIR at / (LYRAVINE_APP_DIR)
-  --vision-api-key KEY   key of the hosted image-check service, for forwarding; this build
-                         does not forward and answers from the moderation records
-                         (LYRAVINE_VISION_API_KEY)
-  --open-rules           let every client read and write every document (tests and
-                         benchmarks of the engine only; loopback addresses only;
-                         LYRAVINE_OPEN_RULES=1)
-  --help                 print this help
-
-Environment variables stand in for options not given: LYRAVINE_DATA_DIR, LYRAVINE_LISTEN,
-LYRAVINE_ALLOW_ORIGINS (comma-separated).
 )";
 
+constexpr std::string_view kEnvironmentUsage = R"(
+The environment variable in parentheses stands in for an option that is not given.
+)";
+
+std::string Usage() {
+  return std::string(kCommandsUsage) + lyravine::cli::ServeOptionsHelp() +
+         std::string(kEnvironmentUsage);
+}
+
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "lyravine-server: %s\n\n%.*s", message.c_str(),
-               static_cast<int>(kUsage.size()), kUsage.data());
+  std::fprintf(stderr, "lyravine-server: %s\n\n%s", message.c_str(), Usage().c_str());
   return kUsageError;
 }
 
-void PrintUsage() { std::fwrite(kUsage.data(), 1, kUsage.size(), stdout); }
+void PrintUsage() { std::fputs(Usage().c_str(), stdout); }
 
 }  // namespace
 

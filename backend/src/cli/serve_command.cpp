@@ -5,12 +5,13 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "auth/account_service.h"
 #include "auth/caller_resolver.h"
-#include "catalogue/interaction_tracking.h"
-#include "catalogue/user_library.h"
+#include "catalogue/register_catalogue.h"
+#include "cli/scope_guard.h"
 #include "core/limits.h"
 #include "docs/database.h"
 #include "files/object_store.h"
@@ -19,6 +20,7 @@
 #include "http/account_routes.h"
 #include "http/app_routes.h"
 #include "http/document_routes.h"
+#include "http/feature_context.h"
 #include "http/file_routes.h"
 #include "http/function_routes.h"
 #include "http/image_routes.h"
@@ -32,6 +34,15 @@
 
 namespace lyravine::cli {
 namespace {
+
+// The feature areas of the service, each registered through its one call, in this order.
+struct FeatureArea {
+  std::string_view name;
+  http::RegisterFeature register_area;
+};
+constexpr FeatureArea kFeatureAreas[] = {
+    {"catalogue", catalogue::RegisterCatalogue},
+};
 
 std::string Endpoint(const std::string& host, uint16_t port) {
   const bool ipv6 = host.find(':') != std::string::npos;
@@ -49,6 +60,21 @@ sigset_t BlockStopSignals() {
   return signals;
 }
 
+// Logs why the service does not start and answers RunServe's exit code for it.
+int CannotStart(const std::string& reason) {
+  http::LogEvent(reason);
+  return 1;
+}
+
+Result<rules::AccessRules> LoadAccessRules(bool open) {
+  if (open) {
+    http::LogEvent("access rules are off: every client may read and write every document");
+    return rules::AccessRules::Open();
+  }
+  LV_ASSIGN_OR_RETURN(rules::RuleTable table, rules::LyravineRules());
+  return rules::AccessRules(std::move(table));
+}
+
 }  // namespace
 
 int RunServe(const ServeSettings& settings) {
@@ -56,23 +82,19 @@ int RunServe(const ServeSettings& settings) {
   const sigset_t stop_signals = BlockStopSignals();
   std::error_code error;
   std::filesystem::create_directories(settings.data_dir, error);
-  if (error) {
-    http::LogEvent("cannot create " + settings.data_dir.string() + ": " + error.message());
-    return 1;
-  }
+  if (error)
+    return CannotStart("cannot create " + settings.data_dir.string() + ": " + error.message());
   Result<std::unique_ptr<docs::Database>> opened =
       docs::Database::Open(docs::DatabaseOptions{settings.data_dir, nullptr});
-  if (!opened.ok()) {
-    http::LogEvent("cannot open the database: " + opened.status().ToString());
-    return 1;
-  }
+  if (!opened.ok()) return CannotStart("cannot open the database: " + opened.status().ToString());
   std::unique_ptr<docs::Database> database = std::move(opened).value();
+  // However RunServe ends, the store closes after everything started below has stopped, so
+  // that the commits they queued finish first.
+  const ScopeGuard close_database([&database] { database->Shutdown(); });
   SystemClock clock;
   Result<auth::TokenSigner> signer = auth::TokenSigner::OpenOrCreate(settings.data_dir / "keys");
   if (!signer.ok()) {
-    http::LogEvent("cannot load the signing key: " + signer.status().ToString());
-    database->Shutdown();
-    return 1;
+    return CannotStart("cannot load the signing key: " + signer.status().ToString());
   }
   const auth::PasswordHasher hasher(
       {settings.password_hash_memory_mib, settings.password_hash_passes});
@@ -80,52 +102,29 @@ int RunServe(const ServeSettings& settings) {
   auth::AccountService accounts(*database, clock, *signer, hasher, outbox);
   // Every route family that acts for a client resolves its caller through this.
   const auth::CallerResolver resolve_caller = auth::MakeCallerResolver(*signer, *database, clock);
-  // Callable functions and service triggers act with service rights; each function family
-  // registers its handlers before the server starts.
+  // Callable functions and service triggers act with service rights; the feature areas
+  // register theirs before the server starts.
   functions::CallableRegistry callables;
   functions::CallableRunner callable_runner(callables, {*database, clock});
   functions::TriggerDispatcher triggers({*database, clock}, http::LogEvent);
-  if (Status added = catalogue::RegisterInteractionTracking(callables); !added.ok()) {
-    http::LogEvent("cannot register the catalogue functions: " + added.ToString());
-    database->Shutdown();
-    return 1;
-  }
-  if (Status added = catalogue::AddLibraryTrigger(triggers); !added.ok()) {
-    http::LogEvent("cannot add the catalogue triggers: " + added.ToString());
-    database->Shutdown();
-    return 1;
-  }
-  triggers.Start();
   Result<std::unique_ptr<files::ObjectStore>> object_store = files::ObjectStore::Open(
       *database,
-      files::ObjectStoreOptions{settings.data_dir, uint64_t{settings.max_upload_mib} * 1024 * 1024,
-                                &clock, /*any_path=*/settings.open_rules});
+      files::ObjectStoreOptions{.data_dir = settings.data_dir,
+                                .max_upload_bytes = uint64_t{settings.max_upload_mib} * 1024 * 1024,
+                                .clock = &clock,
+                                .any_path = settings.open_rules});
   if (!object_store.ok()) {
-    http::LogEvent("cannot open the object store: " + object_store.status().ToString());
-    database->Shutdown();
-    return 1;
+    return CannotStart("cannot open the object store: " + object_store.status().ToString());
   }
-  Result<rules::RuleTable> rule_table = rules::LyravineRules();
-  if (!rule_table.ok()) {
-    http::LogEvent("cannot load the access rules: " + rule_table.status().ToString());
-    database->Shutdown();
-    return 1;
+  Result<rules::AccessRules> access_rules = LoadAccessRules(settings.open_rules);
+  if (!access_rules.ok()) {
+    return CannotStart("cannot load the access rules: " + access_rules.status().ToString());
   }
-  const rules::AccessRules access_rules = settings.open_rules
-                                              ? rules::AccessRules::Open()
-                                              : rules::AccessRules(std::move(rule_table).value());
-  if (settings.open_rules) {
-    http::LogEvent("access rules are off: every client may read and write every document");
-  }
-  rules::ClientDocuments client_documents(*database, access_rules);
+  rules::ClientDocuments client_documents(*database, *access_rules);
   std::optional<http::AppFiles> app_files;
   if (!settings.app_dir.empty()) {
     Result<http::AppFiles> opened_app = http::AppFiles::Open(settings.app_dir);
-    if (!opened_app.ok()) {
-      http::LogEvent(opened_app.status().ToString());
-      database->Shutdown();
-      return 1;
-    }
+    if (!opened_app.ok()) return CannotStart(opened_app.status().ToString());
     app_files = std::move(opened_app).value();
   }
   if (!settings.vision_api_key.empty()) {
@@ -135,11 +134,7 @@ int RunServe(const ServeSettings& settings) {
   }
   services::ModerationRecords moderation_records(*database);
   services::ImageAnnotator image_annotator(moderation_records);
-  http::ServerOptions options;
-  options.host = settings.host;
-  options.port = settings.port;
-  options.allowed_origins = settings.allowed_origins;
-  options.allowed_hosts = settings.allowed_hosts;
+
   std::vector<std::unique_ptr<http::Routes>> routes;
   routes.push_back(std::make_unique<http::DocumentRoutes>(client_documents, resolve_caller,
                                                           settings.trusted_proxies));
@@ -152,15 +147,25 @@ int RunServe(const ServeSettings& settings) {
       std::make_unique<http::FileRoutes>(**object_store, resolve_caller, settings.public_url,
                                          files::GrantSigner(signer->DeriveKey("filegrnt")), clock));
   routes.push_back(std::make_unique<http::ImageRoutes>(image_annotator, resolve_caller));
+  http::FeatureContext features{*database, clock, callables, triggers, routes, resolve_caller};
+  for (const FeatureArea& area : kFeatureAreas) {
+    if (Status registered = area.register_area(features); !registered.ok()) {
+      return CannotStart("cannot register the " + std::string(area.name) +
+                         " area: " + registered.ToString());
+    }
+  }
+  triggers.Start();
   // The app's files come last, so that no file can hide a route of the service.
   if (app_files) routes.push_back(std::make_unique<http::AppRoutes>(std::move(*app_files)));
+
+  http::ServerOptions options;
+  options.host = settings.host;
+  options.port = settings.port;
+  options.allowed_origins = settings.allowed_origins;
+  options.allowed_hosts = settings.allowed_hosts;
   Result<std::unique_ptr<http::Server>> created =
       http::Server::Create(client_documents, resolve_caller, options, std::move(routes));
-  if (!created.ok()) {
-    http::LogEvent(created.status().ToString());
-    database->Shutdown();
-    return 1;
-  }
+  if (!created.ok()) return CannotStart(created.status().ToString());
   std::unique_ptr<http::Server> server = std::move(created).value();
   // The client served by this server calls it from the server's own origin.
   if (!settings.app_dir.empty()) {
@@ -186,7 +191,6 @@ int RunServe(const ServeSettings& settings) {
   }
   // The connections go before the database they listen to.
   server.reset();
-  database.reset();
   http::LogEvent("stopped");
   return 0;
 }

@@ -1,35 +1,17 @@
 #include "cli/serve_settings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
-#include "core/limits.h"
-#include "http/cors.h"
+#include "cli/serve_setting_table.h"
 #include "http/host_allow_list.h"
-#include "services/client_address.h"
 
 namespace lyravine::cli {
 namespace {
 
-constexpr std::string_view kDataDirVariable = "LYRAVINE_DATA_DIR";
-constexpr std::string_view kListenVariable = "LYRAVINE_LISTEN";
-constexpr std::string_view kAllowOriginsVariable = "LYRAVINE_ALLOW_ORIGINS";
-constexpr std::string_view kAllowedHostsVariable = "LYRAVINE_ALLOWED_HOSTS";
-constexpr std::string_view kTrustedProxiesVariable = "LYRAVINE_TRUSTED_PROXIES";
-constexpr std::string_view kHashMemoryVariable = "LYRAVINE_PASSWORD_HASH_MEMORY_MIB";
-constexpr std::string_view kHashPassesVariable = "LYRAVINE_PASSWORD_HASH_PASSES";
-constexpr std::string_view kMaxUploadVariable = "LYRAVINE_MAX_UPLOAD_MIB";
-constexpr std::string_view kPublicUrlVariable = "LYRAVINE_PUBLIC_URL";
-constexpr std::string_view kOpenRulesVariable = "LYRAVINE_OPEN_RULES";
-constexpr std::string_view kAppDirVariable = "LYRAVINE_APP_DIR";
-constexpr std::string_view kVisionApiKeyVariable = "LYRAVINE_VISION_API_KEY";
-
-bool IsLoopback(std::string_view host) {
-  return host == "127.0.0.1" || host == "::1" || host == "localhost";
-}
-// Uploads above this many MiB would not be a stand-in for a local object store any more.
-constexpr uint32_t kMaxUploadMibCeiling = 64 * 1024;
+// The help text starts in this column and wraps before kHelpWidth.
+constexpr std::size_t kHelpColumn = 25;
+constexpr std::size_t kHelpWidth = 98;
 
 std::vector<std::string> SplitCommas(std::string_view text) {
   std::vector<std::string> parts;
@@ -42,16 +24,39 @@ std::vector<std::string> SplitCommas(std::string_view text) {
   return parts;
 }
 
-// A positive count no larger than `max`, for the password-hash cost.
-Result<uint32_t> ParseCount(std::string_view name, std::string_view text, uint32_t max) {
-  uint32_t count = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0 ||
-      count > max) {
-    return InvalidArgument(std::string(name) + " expects a number from 1 to " +
-                           std::to_string(max) + ", got \"" + std::string(text) + "\"");
+bool IsLoopback(std::string_view host) {
+  return host == "127.0.0.1" || host == "::1" || host == "localhost";
+}
+
+const ServeSetting* FindSetting(std::string_view flag) {
+  for (const ServeSetting& setting : ServeSettingTable()) {
+    if (setting.flag == flag || (setting.kind == SettingKind::kHelp && flag == "-h")) {
+      return &setting;
+    }
   }
-  return count;
+  return nullptr;
+}
+
+// Applies one setting: the values its flag was given, else its variable's, else its default.
+Status Apply(const ServeSetting& setting, std::vector<std::string> values,
+             const Environment& environment, ServeSettings& settings) {
+  bool given = !values.empty();
+  if (!given && !setting.variable.empty()) {
+    if (std::optional<std::string> text = environment(setting.variable)) {
+      given = true;
+      if (setting.kind == SettingKind::kList) {
+        values = SplitCommas(*text);
+      } else if (setting.kind == SettingKind::kValue || *text == "1") {
+        values.push_back(std::move(*text));
+      }
+    }
+  }
+  if (!given) return setting.fallback ? setting.fallback(environment, settings) : Status::Ok();
+  if (setting.kind != SettingKind::kList && !values.empty()) {
+    return setting.apply(values.back(), settings);
+  }
+  for (const std::string& value : values) LV_RETURN_IF_ERROR(setting.apply(value, settings));
+  return Status::Ok();
 }
 
 // Adds to settings.allowed_hosts the hosts that name this service by its own settings: the
@@ -70,14 +75,54 @@ void AddOwnHosts(ServeSettings& settings) {
   }
 }
 
-Result<std::filesystem::path> DefaultDataDir(const Environment& environment) {
-  if (auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty()) {
-    return std::filesystem::path(*xdg) / "lyravine";
+// The rules between settings, once each has its value.
+Status CheckTogether(ServeSettings& settings) {
+  if (settings.open_rules && !IsLoopback(settings.host)) {
+    return InvalidArgument("--open-rules is only allowed on a loopback address, not " +
+                           settings.host);
   }
-  if (auto home = environment("HOME"); home && !home->empty()) {
-    return std::filesystem::path(*home) / ".local" / "share" / "lyravine";
+  AddOwnHosts(settings);
+  return Status::Ok();
+}
+
+// Appends `text` to `out` in words, breaking lines before kHelpWidth and indenting every line
+// after the first to kHelpColumn.
+void AppendWrapped(std::string& out, std::string_view text) {
+  std::size_t column = out.size() - std::min(out.size(), out.rfind('\n') + 1);
+  bool line_start = true;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? "" : text.substr(space + 1);
+    if (!line_start && column + 1 + word.size() > kHelpWidth) {
+      out += '\n';
+      out.append(kHelpColumn, ' ');
+      column = kHelpColumn;
+      line_start = true;
+    }
+    if (!line_start) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    line_start = false;
   }
-  return InvalidArgument("neither XDG_DATA_HOME nor HOME is set; pass --data DIR");
+}
+
+std::string VariableNote(const ServeSetting& setting) {
+  if (setting.variable.empty()) return "";
+  const std::string variable(setting.variable);
+  switch (setting.kind) {
+    case SettingKind::kList:
+      return " (" + variable + ", comma-separated)";
+    case SettingKind::kSwitch:
+      return " (" + variable + "=1)";
+    case SettingKind::kValue:
+    case SettingKind::kHelp:
+      break;
+  }
+  return " (" + variable + ")";
 }
 
 }  // namespace
@@ -88,38 +133,11 @@ std::optional<std::string> ProcessEnvironment(std::string_view name) {
   return std::string(value);
 }
 
-Status ParseListenAddress(std::string_view text, ServeSettings& settings) {
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos || colon == 0) {
-    return InvalidArgument("--listen expects HOST:PORT, got \"" + std::string(text) + "\"");
-  }
-  std::string_view host = text.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  }
-  const std::string_view port_text = text.substr(colon + 1);
-  unsigned port = 0;
-  auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-  if (port_text.empty() || error != std::errc() || end != port_text.data() + port_text.size() ||
-      port > 65535) {
-    return InvalidArgument("--listen has an invalid port \"" + std::string(port_text) + "\"");
-  }
-  settings.host = std::string(host);
-  settings.port = static_cast<uint16_t>(port);
-  return Status::Ok();
-}
-
 Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
                                          const Environment& environment) {
+  const std::span<const ServeSetting> table = ServeSettingTable();
+  std::vector<std::vector<std::string>> given(table.size());
   ServeSettings settings;
-  std::optional<std::string> data_dir;
-  std::optional<std::string> listen;
-  std::optional<std::string> hash_memory;
-  std::optional<std::string> hash_passes;
-  std::optional<std::string> max_upload;
-  std::optional<std::string> public_url;
-  std::optional<std::string> app_dir;
-  std::optional<std::string> vision_api_key;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     std::optional<std::string> value;
@@ -127,126 +145,43 @@ Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
       value = flag.substr(equals + 1);
       flag.resize(equals);
     }
-    if (flag == "--help" || flag == "-h") {
+    const ServeSetting* setting = FindSetting(flag);
+    if (setting == nullptr) return InvalidArgument("unknown option \"" + flag + "\"");
+    if (setting->kind == SettingKind::kHelp) {
       settings.help = true;
       return settings;
     }
-    if (flag == "--open-rules" && !value) {
-      settings.open_rules = true;
-      continue;
-    }
-    if (flag != "--data" && flag != "--listen" && flag != "--allow-origin" &&
-        flag != "--password-hash-memory-mib" && flag != "--password-hash-passes" &&
-        flag != "--trusted-proxy" && flag != "--max-upload-mib" && flag != "--public-url" &&
-        flag != "--app" && flag != "--vision-api-key" && flag != "--allowed-host") {
-      return InvalidArgument("unknown option \"" + flag + "\"");
-    }
-    if (!value) {
+    if (setting->kind == SettingKind::kSwitch) {
+      if (value) return InvalidArgument(flag + " takes no value");
+      value = "";
+    } else if (!value) {
       if (i + 1 >= args.size()) return InvalidArgument(flag + " needs a value");
       value = args[++i];
     }
-    if (flag == "--data") {
-      data_dir = *value;
-    } else if (flag == "--listen") {
-      listen = *value;
-    } else if (flag == "--password-hash-memory-mib") {
-      hash_memory = *value;
-    } else if (flag == "--password-hash-passes") {
-      hash_passes = *value;
-    } else if (flag == "--max-upload-mib") {
-      max_upload = *value;
-    } else if (flag == "--public-url") {
-      public_url = *value;
-    } else if (flag == "--app") {
-      app_dir = *value;
-    } else if (flag == "--vision-api-key") {
-      vision_api_key = *value;
-    } else if (flag == "--trusted-proxy") {
-      settings.trusted_proxies.push_back(*value);
-    } else if (flag == "--allowed-host") {
-      settings.allowed_hosts.push_back(*value);
-    } else {
-      settings.allowed_origins.push_back(*value);
-    }
+    given[static_cast<std::size_t>(setting - table.data())].push_back(std::move(*value));
   }
-  if (!data_dir) data_dir = environment(kDataDirVariable);
-  if (data_dir) {
-    if (data_dir->empty()) return InvalidArgument("the data directory may not be empty");
-    settings.data_dir = *data_dir;
-  } else {
-    LV_ASSIGN_OR_RETURN(settings.data_dir, DefaultDataDir(environment));
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    LV_RETURN_IF_ERROR(Apply(table[row], std::move(given[row]), environment, settings));
   }
-  if (!hash_memory) hash_memory = environment(kHashMemoryVariable);
-  if (hash_memory) {
-    LV_ASSIGN_OR_RETURN(
-        settings.password_hash_memory_mib,
-        ParseCount("--password-hash-memory-mib", *hash_memory, limits::kMaxPasswordHashMemoryMib));
-  }
-  if (!hash_passes) hash_passes = environment(kHashPassesVariable);
-  if (hash_passes) {
-    LV_ASSIGN_OR_RETURN(
-        settings.password_hash_passes,
-        ParseCount("--password-hash-passes", *hash_passes, limits::kMaxPasswordHashPasses));
-  }
-  if (!max_upload) max_upload = environment(kMaxUploadVariable);
-  if (max_upload) {
-    LV_ASSIGN_OR_RETURN(settings.max_upload_mib,
-                        ParseCount("--max-upload-mib", *max_upload, kMaxUploadMibCeiling));
-  }
-  if (!public_url) public_url = environment(kPublicUrlVariable);
-  if (public_url) {
-    while (public_url->ends_with('/')) public_url->pop_back();
-    if (!public_url->starts_with("http://") && !public_url->starts_with("https://")) {
-      return InvalidArgument("--public-url expects http://HOST[:PORT], got \"" + *public_url +
-                             "\"");
-    }
-    settings.public_url = *public_url;
-  }
-  if (!app_dir) app_dir = environment(kAppDirVariable);
-  if (app_dir) {
-    if (app_dir->empty()) return InvalidArgument("--app may not be empty");
-    settings.app_dir = *app_dir;
-  }
-  if (!vision_api_key) vision_api_key = environment(kVisionApiKeyVariable);
-  if (vision_api_key) settings.vision_api_key = *vision_api_key;
-  if (!listen) listen = environment(kListenVariable);
-  if (listen) LV_RETURN_IF_ERROR(ParseListenAddress(*listen, settings));
-  if (!settings.open_rules) settings.open_rules = environment(kOpenRulesVariable) == "1";
-  if (settings.open_rules && !IsLoopback(settings.host)) {
-    return InvalidArgument("--open-rules is only allowed on a loopback address, not " +
-                           settings.host);
-  }
-  if (settings.trusted_proxies.empty()) {
-    if (auto proxies = environment(kTrustedProxiesVariable)) {
-      settings.trusted_proxies = SplitCommas(*proxies);
-    }
-  }
-  for (const std::string& proxy : settings.trusted_proxies) {
-    if (services::CanonicalAddress(proxy).empty()) {
-      return InvalidArgument("--trusted-proxy expects an IP address, got \"" + proxy + "\"");
-    }
-  }
-  if (settings.allowed_hosts.empty()) {
-    if (auto hosts = environment(kAllowedHostsVariable))
-      settings.allowed_hosts = SplitCommas(*hosts);
-  }
-  for (std::string& host : settings.allowed_hosts) {
-    std::string plain = http::HostOfHeader(host);
-    if (plain.empty()) {
-      return InvalidArgument("--allowed-host expects a host name or IP address, got \"" + host +
-                             "\"");
-    }
-    host = std::move(plain);
-  }
-  AddOwnHosts(settings);
-  if (settings.allowed_origins.empty()) {
-    if (auto origins = environment(kAllowOriginsVariable)) {
-      settings.allowed_origins = SplitCommas(*origins);
-    } else {
-      settings.allowed_origins = http::DefaultAllowedOrigins();
-    }
-  }
+  LV_RETURN_IF_ERROR(CheckTogether(settings));
   return settings;
+}
+
+std::string ServeOptionsHelp() {
+  std::string help;
+  for (const ServeSetting& setting : ServeSettingTable()) {
+    std::string entry = "  " + std::string(setting.flag);
+    if (!setting.value_name.empty()) entry += " " + std::string(setting.value_name);
+    if (entry.size() + 2 > kHelpColumn) {
+      entry += '\n';
+      entry.append(kHelpColumn, ' ');
+    } else {
+      entry.append(kHelpColumn - entry.size(), ' ');
+    }
+    AppendWrapped(entry, std::string(setting.help) + VariableNote(setting));
+    help += entry + '\n';
+  }
+  return help;
 }
 
 }  // namespace lyravine::cli

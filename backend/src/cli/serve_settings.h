@@ -52,12 +52,13 @@ using Environment = std::function<std::optional<std::string>(std::string_view na
 // The process's own environment.
 std::optional<std::string> ProcessEnvironment(std::string_view name);
 
-// Parses the arguments after "serve". Unknown flags, missing values and malformed addresses
-// are invalid-argument with a message for the user.
+// Parses the arguments after "serve" by the table of settings (serve_setting_table.h): each
+// setting from its flag, else from its environment variable, else its default. Unknown flags,
+// missing values and malformed addresses are invalid-argument with a message for the user.
 Result<ServeSettings> ParseServeSettings(const std::vector<std::string>& args,
                                          const Environment& environment);
 
-// Parses "HOST:PORT" ("[::1]:8787" for IPv6) into `settings`.
-Status ParseListenAddress(std::string_view text, ServeSettings& settings);
+// The "Options of serve" part of the usage: one entry per setting, with its variable.
+std::string ServeOptionsHelp();
 
 }  // namespace lyravine::cli

@@ -28,6 +28,9 @@ std::string_view CodeName(Code code);
 // The HTTP status that carries a code.
 int HttpStatusOf(Code code);
 
+// The upper-case name callable clients read in a function's error, e.g. "INVALID_ARGUMENT".
+std::string_view CallableStatusName(Code code);
+
 class Status {
  public:
   Status() = default;

@@ -112,15 +112,21 @@ void DatabaseImpl::Unlisten(ListenId id) { listeners_.Remove(id, listener_thread
 
 void DatabaseImpl::AddCommitObserver(CommitObserver observer) {
   std::lock_guard lock(observers_mutex_);
-  observers_.push_back(std::move(observer));
+  auto observers = std::make_shared<std::vector<CommitObserver>>(*observers_);
+  observers->push_back(std::move(observer));
+  observers_ = std::move(observers);
 }
 
 void DatabaseImpl::NotifyObservers(
     const std::vector<std::shared_ptr<const CommittedChanges>>& changes) {
-  std::lock_guard lock(observers_mutex_);
+  std::shared_ptr<const std::vector<CommitObserver>> observers;
+  {
+    std::lock_guard lock(observers_mutex_);
+    observers = observers_;
+  }
   for (const std::shared_ptr<const CommittedChanges>& commit : changes) {
     if (!commit) continue;
-    for (const CommitObserver& observer : observers_) observer(commit);
+    for (const CommitObserver& observer : *observers) observer(commit);
   }
 }
 

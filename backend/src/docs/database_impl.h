@@ -84,8 +84,12 @@ class DatabaseImpl final : public Database {
   std::vector<PendingCommit> queue_;  // GUARDED_BY(queue_mutex_)
   bool accepting_ = true;             // GUARDED_BY(queue_mutex_)
 
+  // Replaced, never changed, when an observer is added: NotifyObservers takes the current list
+  // under the mutex and calls it after, so an observer may add another and never holds up
+  // AddCommitObserver.
   std::mutex observers_mutex_;
-  std::vector<CommitObserver> observers_;  // GUARDED_BY(observers_mutex_)
+  std::shared_ptr<const std::vector<CommitObserver>> observers_ =
+      std::make_shared<const std::vector<CommitObserver>>();  // GUARDED_BY(observers_mutex_)
 
   std::mutex shutdown_mutex_;  // makes concurrent Shutdown calls wait for the first one
   std::thread writer_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/limits.h"
 #include "core/value_codec.h"
@@ -238,6 +239,25 @@ TEST_F(DatabaseTest, ReopenKeepsDocumentsAndVersions) {
   Open();
   EXPECT_EQ(MustGet("songs/b")->version, 2);
   EXPECT_EQ(MustCommit({SetForTest("songs/c", {})}).version, 3);
+}
+
+TEST_F(DatabaseTest, AnObserverMayAddAnotherObserver) {
+  std::vector<int64_t> first;
+  std::vector<int64_t> added;
+  db_->AddCommitObserver([&](const std::shared_ptr<const CommittedChanges>& commit) {
+    first.push_back(commit->version);
+    // Observers used to be called under the lock that adding one takes, so this never returned.
+    if (first.size() == 1) {
+      db_->AddCommitObserver([&](const std::shared_ptr<const CommittedChanges>& later) {
+        added.push_back(later->version);
+      });
+    }
+  });
+  MustCommit({SetForTest("songs/a", {})});
+  MustCommit({SetForTest("songs/b", {})});
+  EXPECT_EQ(first, (std::vector<int64_t>{1, 2}));
+  // An observer added during a commit's calls hears the commits after it.
+  EXPECT_EQ(added, (std::vector<int64_t>{2}));
 }
 
 TEST_F(DatabaseTest, ShutdownAnswersEveryCommit) {

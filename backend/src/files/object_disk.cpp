@@ -1,7 +1,5 @@
 #include "files/object_disk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,67 +19,18 @@ constexpr std::size_t kFileIdBytes = 16;
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kReadChunkBytes = std::size_t{1} << 20;
 
-Status IoError(std::string_view what, const fs::path& file) {
-  return Internal(std::string(what) + " " + file.string() + ": " + std::strerror(errno));
-}
-
-Status WriteAll(int fd, std::string_view data, const fs::path& file) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return IoError("cannot write", file);
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fsync(fd) != 0) return IoError("cannot fsync", file);
-  return Status::Ok();
-}
-
-Status SyncDirectory(const fs::path& directory) {
-  FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return IoError("cannot open", directory);
-  if (::fsync(fd.get()) != 0) return IoError("cannot fsync", directory);
-  return Status::Ok();
-}
-
-std::vector<std::string> RegularFiles(const fs::path& directory) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-    if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 }  // namespace
 
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-int FileDescriptor::Release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-Result<ObjectDisk> ObjectDisk::Open(const fs::path& data_dir) {
+Result<ObjectDisk> ObjectDisk::Open(Disk& disk, const fs::path& data_dir) {
   const fs::path root = data_dir / "objects";
-  for (const fs::path& directory : {root, root / "tmp", root / "uploads"}) {
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error) return Internal("cannot create " + directory.string() + ": " + error.message());
+  for (const fs::path& directory : {root / "tmp", root / "uploads"}) {
+    LV_RETURN_IF_ERROR(disk.CreateDirectories(directory));
   }
-  return ObjectDisk(root);
+  // A new directory's name is durable only once the directory holding it is synced; without
+  // this, a power loss soon after the first start could take every object with objects/.
+  LV_RETURN_IF_ERROR(disk.SyncDirectory(data_dir));
+  LV_RETURN_IF_ERROR(disk.SyncDirectory(root));
+  return ObjectDisk(disk, root);
 }
 
 fs::path ObjectDisk::ObjectFile(std::string_view file_id) const { return root_ / file_id; }
@@ -90,40 +39,40 @@ fs::path ObjectDisk::UploadFile(std::string_view session_id) const {
   return root_ / "uploads" / session_id;
 }
 
-Status ObjectDisk::WriteDurably(const fs::path& file, std::string_view data) {
-  FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return IoError("cannot create", file);
-  return WriteAll(fd.get(), data, file);
+Status ObjectDisk::WriteDurably(const fs::path& file, std::string_view data) const {
+  LV_ASSIGN_OR_RETURN(std::unique_ptr<WritableFile> out, disk_->NewFile(file));
+  LV_RETURN_IF_ERROR(out->Append(data));
+  return out->Sync();
 }
 
-Status ObjectDisk::AppendAt(const fs::path& file, uint64_t offset, std::string_view data) {
-  FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return IoError("cannot open", file);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return IoError("cannot stat", file);
-  if (static_cast<uint64_t>(info.st_size) != offset) {
-    return FailedPrecondition("the upload holds " + std::to_string(info.st_size) +
+Status ObjectDisk::AppendAt(const fs::path& file, uint64_t offset, std::string_view data) const {
+  LV_ASSIGN_OR_RETURN(std::unique_ptr<WritableFile> out, disk_->OpenForAppend(file));
+  LV_ASSIGN_OR_RETURN(const uint64_t size, out->Size());
+  if (size != offset) {
+    return FailedPrecondition("the upload holds " + std::to_string(size) +
                               " bytes; send the chunk that starts there");
   }
-  return WriteAll(fd.get(), data, file);
+  LV_RETURN_IF_ERROR(out->Append(data));
+  LV_RETURN_IF_ERROR(out->Sync());
+  // The file may be new: its name must be as durable as its bytes, or a power loss would
+  // drop the chunks already answered.
+  if (offset == 0) return disk_->SyncDirectory(file.parent_path());
+  return Status::Ok();
 }
 
-uint64_t ObjectDisk::SizeOf(const fs::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return 0;
-  return static_cast<uint64_t>(info.st_size);
+std::optional<uint64_t> ObjectDisk::SizeOf(const fs::path& file) const {
+  return disk_->FileSize(file);
 }
 
-Result<std::string> ObjectDisk::HashFile(const fs::path& file) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return IoError("cannot open", file);
+Result<std::string> ObjectDisk::HashFile(const fs::path& file) const {
+  LV_ASSIGN_OR_RETURN(FileDescriptor fd, disk_->OpenForRead(file));
   Sha256 hasher;
   std::string buffer(kReadChunkBytes, '\0');
   while (true) {
     const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return IoError("cannot read", file);
+      return Internal("cannot read " + file.string() + ": " + std::strerror(errno));
     }
     if (got == 0) break;
     hasher.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
@@ -132,21 +81,21 @@ Result<std::string> ObjectDisk::HashFile(const fs::path& file) {
 }
 
 Status ObjectDisk::Publish(const fs::path& from, std::string_view file_id) const {
-  if (::rename(from.c_str(), ObjectFile(file_id).c_str()) != 0) return IoError("cannot move", from);
-  return SyncDirectory(root_);
+  LV_RETURN_IF_ERROR(disk_->Rename(from, ObjectFile(file_id)));
+  return disk_->SyncDirectory(root_);
 }
 
-Result<FileDescriptor> ObjectDisk::OpenForRead(const fs::path& file) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return IoError("cannot open", file);
-  return fd;
+Result<FileDescriptor> ObjectDisk::OpenForRead(const fs::path& file) const {
+  return disk_->OpenForRead(file);
 }
 
-void ObjectDisk::Remove(const fs::path& file) { ::unlink(file.c_str()); }
+void ObjectDisk::Remove(const fs::path& file) const { (void)disk_->Remove(file); }
 
-std::vector<std::string> ObjectDisk::ObjectFiles() const { return RegularFiles(root_); }
-std::vector<std::string> ObjectDisk::TempFiles() const { return RegularFiles(root_ / "tmp"); }
-std::vector<std::string> ObjectDisk::UploadFiles() const { return RegularFiles(root_ / "uploads"); }
+std::vector<std::string> ObjectDisk::ObjectFiles() const { return disk_->ListFiles(root_); }
+std::vector<std::string> ObjectDisk::TempFiles() const { return disk_->ListFiles(root_ / "tmp"); }
+std::vector<std::string> ObjectDisk::UploadFiles() const {
+  return disk_->ListFiles(root_ / "uploads");
+}
 
 std::string NewFileId() {
   std::array<unsigned char, kFileIdBytes> bytes{};

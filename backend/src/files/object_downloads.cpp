@@ -27,7 +27,7 @@ Result<OpenObject> ObjectStore::OpenBytes(std::string_view path) {
   const KeyedMutex::Lock lock = object_locks_.Acquire(path);
   LV_ASSIGN_OR_RETURN(std::optional<ObjectInfo> info, Find(path));
   if (!info) return NoObject();
-  LV_ASSIGN_OR_RETURN(FileDescriptor file, ObjectDisk::OpenForRead(BytesPath(*info)));
+  LV_ASSIGN_OR_RETURN(FileDescriptor file, disk_.OpenForRead(BytesPath(*info)));
   return OpenObject{std::move(*info), std::move(file)};
 }
 

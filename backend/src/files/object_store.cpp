@@ -3,6 +3,7 @@
 #include <set>
 
 #include "files/object_path.h"
+#include "files/posix_disk.h"
 #include "files/sha256.h"
 #include "files/storage_rules.h"
 
@@ -34,22 +35,22 @@ ObjectStore::ObjectStore(docs::Database& database, ObjectDisk disk,
 
 Result<std::unique_ptr<ObjectStore>> ObjectStore::Open(docs::Database& database,
                                                        const ObjectStoreOptions& options) {
-  LV_ASSIGN_OR_RETURN(ObjectDisk disk, ObjectDisk::Open(options.data_dir));
-  std::unique_ptr<ObjectStore> store(new ObjectStore(database, std::move(disk), options));
+  Disk& disk = options.disk != nullptr ? *options.disk : SystemDisk();
+  LV_ASSIGN_OR_RETURN(ObjectDisk object_disk, ObjectDisk::Open(disk, options.data_dir));
+  std::unique_ptr<ObjectStore> store(new ObjectStore(database, std::move(object_disk), options));
   LV_RETURN_IF_ERROR(store->Recover());
   return store;
 }
 
 // Runs before the store is shared, so it takes no locks.
 Status ObjectStore::Recover() {
-  for (const std::string& name : disk_.TempFiles()) ObjectDisk::Remove(disk_.TempFile(name));
+  for (const std::string& name : disk_.TempFiles()) disk_.Remove(disk_.TempFile(name));
   LV_ASSIGN_OR_RETURN(std::vector<Document> records, database_.List(ObjectsCollection()));
   std::set<std::string> referenced;
   std::vector<docs::Write> broken;
   for (const Document& record : records) {
     Result<ObjectInfo> info = ObjectFromDocument(record);
-    if (info.ok() && ObjectDisk::SizeOf(BytesPath(*info)) == info->size &&
-        fs::exists(BytesPath(*info))) {
+    if (info.ok() && disk_.SizeOf(BytesPath(*info)) == info->size) {
       referenced.insert(info->file_id);
     } else {
       broken.push_back(DeleteOf(record.path));
@@ -57,7 +58,7 @@ Status ObjectStore::Recover() {
   }
   if (!broken.empty()) LV_RETURN_IF_ERROR(database_.Commit(std::move(broken)).status());
   for (const std::string& name : disk_.ObjectFiles()) {
-    if (!referenced.contains(name)) ObjectDisk::Remove(disk_.ObjectFile(name));
+    if (!referenced.contains(name)) disk_.Remove(disk_.ObjectFile(name));
   }
   return RemoveExpiredUploads().status();
 }
@@ -92,8 +93,8 @@ Result<ObjectInfo> ObjectStore::Put(const auth::Caller& caller, std::string_view
                                     std::string_view content_type, std::string_view bytes) {
   LV_RETURN_IF_ERROR(CheckNewObject(caller, path, bytes.size()));
   const fs::path temp = disk_.TempFile(NewFileId());
-  if (Status written = ObjectDisk::WriteDurably(temp, bytes); !written.ok()) {
-    ObjectDisk::Remove(temp);
+  if (Status written = disk_.WriteDurably(temp, bytes); !written.ok()) {
+    disk_.Remove(temp);
     return written;
   }
   ObjectInfo info{
@@ -106,7 +107,7 @@ Result<ObjectInfo> ObjectStore::Put(const auth::Caller& caller, std::string_view
       .token = NewDownloadToken(),
       .file_id = NewFileId()};
   Result<ObjectInfo> stored = Commit(caller, std::move(info), temp, {});
-  ObjectDisk::Remove(temp);
+  disk_.Remove(temp);
   return stored;
 }
 
@@ -121,10 +122,10 @@ Result<ObjectInfo> ObjectStore::Commit(const auth::Caller& caller, ObjectInfo in
                                           .path = ObjectDocumentPath(info.path),
                                           .fields = ToFields(info)});
   if (Result<docs::CommitResult> committed = database_.Commit(std::move(extra)); !committed.ok()) {
-    ObjectDisk::Remove(BytesPath(info));
+    disk_.Remove(BytesPath(info));
     return committed.status();
   }
-  if (current) ObjectDisk::Remove(BytesPath(*current));
+  if (current) disk_.Remove(BytesPath(*current));
   return info;
 }
 
@@ -153,7 +154,7 @@ Status ObjectStore::Delete(const auth::Caller& caller, std::string_view path) {
   std::vector<docs::Write> writes;
   writes.push_back(DeleteOf(ObjectDocumentPath(path)));
   LV_RETURN_IF_ERROR(database_.Commit(std::move(writes)).status());
-  ObjectDisk::Remove(BytesPath(*current));
+  disk_.Remove(BytesPath(*current));
   return Status::Ok();
 }
 

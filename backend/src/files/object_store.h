@@ -23,6 +23,7 @@
 #include "core/clock.h"
 #include "core/status.h"
 #include "docs/database.h"
+#include "files/disk.h"
 #include "files/keyed_mutex.h"
 #include "files/object_disk.h"
 #include "files/object_metadata.h"
@@ -36,6 +37,7 @@ struct ObjectStoreOptions {
   // Lets clients store objects at any path, not only the product's storage paths; for tests of
   // the engine with made-up paths (`serve --open-rules`).
   bool any_path = false;
+  Disk* disk = nullptr;  // the real disk when null; must outlive the store
 };
 
 // An object opened for download: its record and a descriptor of its bytes, which stay readable

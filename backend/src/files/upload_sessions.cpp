@@ -40,7 +40,7 @@ Result<std::vector<UploadSession>> ObjectStore::RemoveExpiredUploads() {
     if (live_ids.contains(name)) continue;
     // A chunk that began before its session expired finishes before the bytes go.
     const KeyedMutex::Lock lock = session_locks_.Acquire(name);
-    ObjectDisk::Remove(disk_.UploadFile(name));
+    disk_.Remove(disk_.UploadFile(name));
   }
   return live;
 }
@@ -88,7 +88,7 @@ Result<UploadProgress> ObjectStore::StartUpload(const auth::Caller& caller, std:
                                .path = UploadDocumentPath(session.id),
                                .fields = ToFields(session)});
   LV_RETURN_IF_ERROR(database_.Commit(std::move(writes)).status());
-  LV_RETURN_IF_ERROR(ObjectDisk::AppendAt(disk_.UploadFile(session.id), 0, ""));
+  LV_RETURN_IF_ERROR(disk_.AppendAt(disk_.UploadFile(session.id), 0, ""));
   if (size == 0) {
     const KeyedMutex::Lock session_lock = session_locks_.Acquire(session.id);
     return Finish(caller, session);
@@ -127,11 +127,11 @@ Result<UploadProgress> ObjectStore::AppendChunk(const auth::Caller& caller,
     writes.push_back(
         docs::Write{.kind = docs::Write::Kind::kDelete, .path = UploadDocumentPath(session.id)});
     LV_RETURN_IF_ERROR(database_.Commit(std::move(writes)).status());
-    ObjectDisk::Remove(file);
+    disk_.Remove(file);
     return Status(Code::kResourceExhausted, "the upload is larger than its declared " +
                                                 std::to_string(session.size) + " bytes");
   }
-  LV_RETURN_IF_ERROR(ObjectDisk::AppendAt(file, offset, bytes));
+  LV_RETURN_IF_ERROR(disk_.AppendAt(file, offset, bytes));
   const uint64_t received = offset + bytes.size();
   if (received == session.size) return Finish(caller, session);
   return ProgressOf(session, received);
@@ -141,13 +141,13 @@ Result<UploadProgress> ObjectStore::QueryUpload(const auth::Caller& caller,
                                                 std::string_view session_id) {
   const KeyedMutex::Lock lock = session_locks_.Acquire(session_id);
   LV_ASSIGN_OR_RETURN(UploadSession session, FindUpload(caller, session_id));
-  return ProgressOf(session, ObjectDisk::SizeOf(disk_.UploadFile(session.id)));
+  return ProgressOf(session, disk_.SizeOf(disk_.UploadFile(session.id)).value_or(0));
 }
 
 Result<UploadProgress> ObjectStore::Finish(const auth::Caller& caller,
                                            const UploadSession& session) {
   const std::filesystem::path file = disk_.UploadFile(session.id);
-  LV_ASSIGN_OR_RETURN(std::string sha256, ObjectDisk::HashFile(file));
+  LV_ASSIGN_OR_RETURN(std::string sha256, disk_.HashFile(file));
   ObjectInfo info{.path = session.path,
                   .content_type = session.content_type,
                   .size = session.size,
@@ -166,7 +166,7 @@ Result<UploadProgress> ObjectStore::Finish(const auth::Caller& caller,
     cancel.push_back(
         docs::Write{.kind = docs::Write::Kind::kDelete, .path = UploadDocumentPath(session.id)});
     (void)database_.Commit(std::move(cancel));
-    ObjectDisk::Remove(file);
+    disk_.Remove(file);
     return stored.status();
   }
   UploadProgress progress = ProgressOf(session, session.size);

@@ -10,6 +10,7 @@
 #include "core/value_codec.h"
 #include "http/json_reader.h"
 #include "http/log.h"
+#include "http/request_caller.h"
 #include "services/client_address.h"
 
 namespace lyravine::http {
@@ -144,12 +145,8 @@ bool AccountRoutes::Handle(const ApiRequest& request, Responder& respond) {
   Arguments arguments;
   Status status = ReadArguments(*operation, request.body, arguments);
   if (status.ok() && operation->needs_caller) {
-    Result<auth::Caller> caller =
-        resolve_caller_(request.Header(boost::beast::http::field::authorization));
-    if (caller.ok() && !caller->signed_in()) {
-      caller = Status(Code::kUnauthenticated,
-                      "this operation needs \"Authorization: Bearer <ID token>\"");
-    }
+    Result<auth::Caller> caller = ResolveSignedInCaller(
+        resolve_caller_, request, "this operation needs \"Authorization: Bearer <ID token>\"");
     if (caller.ok()) {
       arguments.caller = std::move(caller).value();
     } else {

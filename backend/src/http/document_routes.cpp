@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/value_codec.h"
 #include "http/query_codec.h"
+#include "http/request_caller.h"
 #include "http/reserved_paths.h"
 #include "http/response_codec.h"
 #include "http/target.h"
@@ -21,11 +22,6 @@ constexpr std::string_view kDocumentsPrefix = "/v1/documents/";
 
 ApiResponse Ok(std::string body) { return ApiResponse{.body = std::move(body)}; }
 
-Result<auth::Caller> ResolveCallerOf(const auth::CallerResolver& resolve,
-                                     const ApiRequest& request) {
-  return resolve(request.Header(boost::beast::http::field::authorization));
-}
-
 }  // namespace
 
 bool DocumentRoutes::Handle(const ApiRequest& request, Responder& respond) {
@@ -37,7 +33,7 @@ bool DocumentRoutes::Handle(const ApiRequest& request, Responder& respond) {
     }
     const std::string_view rest =
         path.size() > kDocumentsPrefix.size() ? path.substr(kDocumentsPrefix.size()) : "";
-    Result<auth::Caller> caller = ResolveCallerOf(resolve_caller_, request);
+    Result<auth::Caller> caller = ResolveCaller(resolve_caller_, request);
     respond(caller.ok() ? GetDocuments(*caller, rest) : ErrorResponse(caller.status()));
     return true;
   }
@@ -52,7 +48,7 @@ bool DocumentRoutes::Handle(const ApiRequest& request, Responder& respond) {
     respond(MethodNotAllowed(path, "POST"));
     return true;
   }
-  Result<auth::Caller> caller = ResolveCallerOf(resolve_caller_, request);
+  Result<auth::Caller> caller = ResolveCaller(resolve_caller_, request);
   Result<nlohmann::json> json = ParseJson(request.body);
   if (!caller.ok()) {
     respond(ErrorResponse(caller.status()));

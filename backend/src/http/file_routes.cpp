@@ -11,6 +11,7 @@
 #include "files/download_address.h"
 #include "files/served_type.h"
 #include "http/file_slice_body.h"
+#include "http/request_caller.h"
 #include "http/target.h"
 
 namespace lyravine::http {
@@ -122,7 +123,7 @@ bool FileRoutes::Handle(const ApiRequest& request, Responder& respond) {
       // uploads.
       respond(Hardened(Download(request, *object_path)));
     } else if (request.method == verb::post) {
-      Result<auth::Caller> caller = resolver_(request.Header(field::authorization));
+      Result<auth::Caller> caller = ResolveCaller(resolver_, request);
       if (!caller.ok()) {
         respond(ErrorResponse(caller.status()));
       } else {
@@ -144,7 +145,7 @@ bool FileRoutes::Handle(const ApiRequest& request, Responder& respond) {
     respond(MethodNotAllowed(path, is_chunk ? "GET, POST" : "POST"));
     return true;
   }
-  Result<auth::Caller> resolved = resolver_(request.Header(field::authorization));
+  Result<auth::Caller> resolved = ResolveCaller(resolver_, request);
   if (!resolved.ok()) {
     respond(ErrorResponse(resolved.status()));
     return true;
@@ -187,13 +188,9 @@ Result<files::OpenObject> FileRoutes::OpenRequested(const ApiRequest& request,
     return store_.OpenForReader(path, reader);
   }
   LV_ASSIGN_OR_RETURN(std::optional<std::string> token, QueryParameter(request.target, "token"));
-  std::optional<std::string> reader;
-  const std::string_view authorization = request.Header(field::authorization);
-  if (!authorization.empty()) {
-    LV_ASSIGN_OR_RETURN(auth::Caller caller, resolver_(authorization));
-    reader = caller.uid;
-  }
-  return store_.OpenForDownload(path, token.value_or(""), reader);
+  // Without an Authorization header the caller is nobody, and the token alone decides.
+  LV_ASSIGN_OR_RETURN(auth::Caller reader, ResolveCaller(resolver_, request));
+  return store_.OpenForDownload(path, token.value_or(""), reader.uid);
 }
 
 ApiResponse FileRoutes::Download(const ApiRequest& request, const std::string& path) {

@@ -4,41 +4,13 @@
 #include <utility>
 
 #include "core/value_codec.h"
+#include "http/request_caller.h"
 #include "http/target.h"
 
 namespace lyravine::http {
 namespace {
 
 constexpr std::string_view kPrefix = "/functions/";
-
-// The upper-case status names callable clients expect, one per code.
-std::string_view CallableStatusName(Code code) {
-  switch (code) {
-    case Code::kOk:
-      return "OK";
-    case Code::kInvalidArgument:
-      return "INVALID_ARGUMENT";
-    case Code::kNotFound:
-      return "NOT_FOUND";
-    case Code::kAlreadyExists:
-      return "ALREADY_EXISTS";
-    case Code::kFailedPrecondition:
-      return "FAILED_PRECONDITION";
-    case Code::kAborted:
-      return "ABORTED";
-    case Code::kPermissionDenied:
-      return "PERMISSION_DENIED";
-    case Code::kUnauthenticated:
-      return "UNAUTHENTICATED";
-    case Code::kResourceExhausted:
-      return "RESOURCE_EXHAUSTED";
-    case Code::kUnavailable:
-      return "UNAVAILABLE";
-    case Code::kInternal:
-      return "INTERNAL";
-  }
-  return "INTERNAL";
-}
 
 ApiResponse CallableResult(const Value& result) {
   std::string body = "{\"result\":";
@@ -82,8 +54,7 @@ bool FunctionRoutes::Handle(const ApiRequest& request, Responder& respond) {
     respond(CallableError(NotFound("no function at " + std::string(request.path))));
     return true;
   }
-  Result<auth::Caller> caller =
-      resolve_caller_(request.Header(boost::beast::http::field::authorization));
+  Result<auth::Caller> caller = ResolveCaller(resolve_caller_, request);
   if (!caller.ok()) {
     respond(CallableError(caller.status()));
     return true;

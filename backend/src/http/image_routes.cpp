@@ -1,6 +1,7 @@
 #include "http/image_routes.h"
 
 #include "http/function_routes.h"
+#include "http/request_caller.h"
 
 namespace lyravine::http {
 
@@ -13,15 +14,10 @@ bool ImageRoutes::Handle(const ApiRequest& request, Responder& respond) {
     respond(std::move(refusal));
     return true;
   }
-  Result<auth::Caller> caller =
-      resolve_caller_(request.Header(boost::beast::http::field::authorization));
+  Result<auth::Caller> caller = ResolveSignedInCaller(
+      resolve_caller_, request, "the image check needs a signed-in user's ID token");
   if (!caller.ok()) {
     respond(CallableError(caller.status()));
-    return true;
-  }
-  if (!caller->signed_in()) {
-    respond(CallableError(
-        Status(Code::kUnauthenticated, "the image check needs a signed-in user's ID token")));
     return true;
   }
   Result<std::string> answer = annotator_.Annotate(request.body);

@@ -1,4 +1,5 @@
-// The access rules of every collection the product stores, one adder per area of the product.
+// The access rules of every collection the product stores, one adder per record family (or per
+// area of the product, where its families share one file).
 #pragma once
 
 #include "core/status.h"
@@ -10,7 +11,14 @@ namespace lyravine::rules {
 Result<RuleTable> LyravineRules();
 
 void AddAccountRules(RuleTable& table);      // users, follows, support, notifications, settings
-void AddCatalogueRules(RuleTable& table);    // songs, albums, playlists, library, charts, merch
+void AddSongRules(RuleTable& table);         // songs, their savers, playlist adds, downloads
+void AddAlbumRules(RuleTable& table);        // albums, both copies
+void AddPlaylistRules(RuleTable& table);     // playlists, both copies
+void AddLibraryRules(RuleTable& table);      // libraries, favourite marks
+void AddChartRules(RuleTable& table);        // interaction marks, weekly counts, charts
+void AddConcertRules(RuleTable& table);      // concerts, tour dates
+void AddBookingRules(RuleTable& table);      // booking requests, both copies
+void AddMerchRules(RuleTable& table);        // merch items
 void AddCommunityRules(RuleTable& table);    // community profiles, swipes, matches, chats, beats
 void AddPartyRules(RuleTable& table);        // listening parties, tickets, stage
 void AddInnerCircleRules(RuleTable& table);  // the premium hub, drops, votes, diaries

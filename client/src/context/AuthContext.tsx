@@ -1,10 +1,9 @@
-import { onAuthStateChanged, type User } from "@lyravine/sdk";
-import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { createContext, type ReactNode, useContext, useEffect, useState } from "react";
 
-import { auth } from "../backend";
+import { type Account, onSessionChange } from "../services/session";
 
 export interface AuthState {
-  user: User | null;
+  user: Account | null;
   /** False until the service has reported the first authentication state. */
   ready: boolean;
 }
@@ -17,7 +16,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   useEffect(
     () =>
-      onAuthStateChanged(auth, (user) => {
+      onSessionChange((user) => {
         // The uid only: tokens and e-mail addresses stay out of the console.
         if (user) console.log("AUTH STATE:", user.uid);
         else console.log("AUTH STATE:");

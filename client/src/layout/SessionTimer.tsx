@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 
-import { countdownOf, kAccessExpiresKey, revokeAccess, type Countdown } from "../utils/accessGrant";
+import { type Countdown, countdownOf, kAccessExpiresKey, revokeAccess } from "../utils/accessGrant";
 import { reloadPage } from "../utils/pageReload";
+
 import "./SessionTimer.css";
 
 function readCountdown(): Countdown {

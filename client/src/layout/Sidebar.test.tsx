@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import { auth, db } from "../backend";
 import { AuthProvider } from "../context/AuthContext";
+
 import { AuthenticatedLayout } from "./AuthenticatedLayout";
 import { sidebarSections } from "./sidebarSections";
 

@@ -1,8 +1,9 @@
-import { signOut } from "@lyravine/sdk";
 import { Link, NavLink, useNavigate } from "react-router-dom";
 
-import { auth } from "../backend";
+import { reportFailure } from "../components/alerts";
 import { useAuth } from "../context/AuthContext";
+import { signOut } from "../services/session";
+
 import { sidebarSections } from "./sidebarSections";
 import { useSidebarUser } from "./useSidebarUser";
 import "./Sidebar.css";
@@ -16,10 +17,9 @@ export function Sidebar({ collapsed }: { collapsed: boolean }) {
     // Leave the guarded view before the session ends, so its guard never redirects on its own.
     navigate("/explore");
     try {
-      await signOut(auth);
+      await signOut();
     } catch (error) {
-      console.error("Fehler beim Ausloggen:", error);
-      alert("Fehler beim Ausloggen.");
+      reportFailure("Fehler beim Ausloggen.", { prefix: "Fehler beim Ausloggen:", cause: error });
     }
   }
 

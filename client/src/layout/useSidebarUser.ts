@@ -1,39 +1,28 @@
-import type { User } from "@lyravine/sdk";
-import { useEffect, useState } from "react";
-
+import { useLoad } from "../hooks/useLoad";
+import type { Account } from "../services/session";
 import { readUser } from "../services/users";
+
 import type { SidebarUser } from "./sidebarSections";
 
-type Loaded = { uid: string; user: SidebarUser | null };
+/** The record read: its artist flag, or null when the read failed. */
+async function readSidebarUser(uid: string): Promise<SidebarUser | null> {
+  try {
+    const record = await readUser(uid);
+    return { uid, isArtist: record?.isArtist === true };
+  } catch (error) {
+    console.error("User fetch failed:", error);
+    return null;
+  }
+}
 
 /**
  * The sidebar's copy of the signed-in user: the account merged with its user record, read
- * once per authentication change. Until the read answers, the bare account stands; a failed
- * read falls back to the signed-out navigation.
+ * afresh at every sign-in. Until the read answers, the bare account stands; a failed read falls
+ * back to the signed-out navigation.
  */
-export function useSidebarUser(account: User | null): SidebarUser | null {
-  const [loaded, setLoaded] = useState<Loaded | null>(null);
+export function useSidebarUser(account: Account | null): SidebarUser | null {
   const uid = account?.uid ?? null;
-
-  useEffect(() => {
-    if (uid === null) return;
-    let current = true;
-    readUser(uid).then(
-      (record) => {
-        if (current) setLoaded({ uid, user: { uid, isArtist: record?.isArtist === true } });
-      },
-      (error: unknown) => {
-        console.error("User fetch failed:", error);
-        if (current) setLoaded({ uid, user: null });
-      },
-    );
-    return () => {
-      current = false;
-    };
-    // Every authentication change brings a new account object, and with it a fresh read.
-  }, [account, uid]);
-
+  const [loaded] = useLoad(uid, () => readSidebarUser(uid ?? ""));
   if (uid === null) return null;
-  if (loaded?.uid !== uid) return { uid, isArtist: false };
-  return loaded.user;
+  return loaded === undefined ? { uid, isArtist: false } : loaded;
 }

@@ -1,12 +1,13 @@
 import { signInWithEmailAndPassword, signOut } from "@lyravine/sdk";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
-import type * as Backend from "../backend";
-import type * as Engine from "./AudioPlayerService";
-import type * as FanStatus from "./fanStatus";
-import type * as SongAudio from "../services/songAudio";
-import type { PlayerItem } from "./types";
 import { SeededServer } from "../../test/server";
+import type * as Backend from "../backend";
+import type * as SongAudio from "../services/songAudio";
+import type * as Support from "../services/support";
+
+import type * as Engine from "./AudioPlayerService";
+import type { PlayerItem } from "./types";
 
 const kFanEmail = "engine-fan@test.lyravine";
 const kPassword = "engine-pass";
@@ -60,7 +61,7 @@ class StandInAudio extends EventTarget {
 let server: SeededServer;
 let backend: typeof Backend;
 let engine: typeof Engine;
-let fanStatus: typeof FanStatus;
+let fanStatus: typeof Support;
 let songAudio: typeof SongAudio;
 
 function song(id: string, artistID: string, previewURL = ""): PlayerItem {
@@ -105,7 +106,7 @@ beforeAll(async () => {
   vi.stubEnv("VITE_SERVICE_URL", server.url);
   backend = await import("../backend");
   engine = await import("./AudioPlayerService");
-  fanStatus = await import("./fanStatus");
+  fanStatus = await import("../services/support");
   songAudio = await import("../services/songAudio");
   vi.spyOn(console, "log").mockImplementation(() => undefined);
 });

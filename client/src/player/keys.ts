@@ -1,5 +1,5 @@
-import { mustStop } from "./previewLimit";
 import type { PlayerState } from "./AudioPlayerService";
+import { mustStop } from "./previewLimit";
 
 export interface KeyControls {
   getState(): PlayerState;

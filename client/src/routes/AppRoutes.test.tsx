@@ -5,7 +5,8 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import { auth } from "../backend";
 import { AuthProvider } from "../context/AuthContext";
-import { PlayerProvider } from "../context/PlayerContext";
+import { PlayerProvider } from "../player/PlayerContext";
+
 import { AppRoutes } from "./AppRoutes";
 
 function Location() {

@@ -2,19 +2,20 @@ import { lazy, Suspense } from "react";
 import { Route, Routes } from "react-router-dom";
 
 import { AuthenticatedLayout } from "../layout/AuthenticatedLayout";
+
 import { HomeRedirect, RequireAuth } from "./guards";
 
 // Each view is its own chunk, so the first load carries only the shell.
-const Login = lazy(() => import("../pages/Login"));
-const Register = lazy(() => import("../pages/Register"));
-const Feed = lazy(() => import("../pages/Feed"));
-const WelcomeArtist = lazy(() => import("../pages/WelcomeArtist"));
-const Dashboard = lazy(() => import("../pages/Dashboard"));
-const TopSongs = lazy(() => import("../pages/TopSongs"));
-const Song = lazy(() => import("../pages/Song"));
-const SingleAlbum = lazy(() => import("../pages/SingleAlbum"));
-const UploadWrapper = lazy(() => import("../pages/upload/UploadWrapper"));
-const UploadNextSongWrapper = lazy(() => import("../pages/upload/UploadNextSongWrapper"));
+const Login = lazy(() => import("../features/auth/Login"));
+const Register = lazy(() => import("../features/auth/Register"));
+const Feed = lazy(() => import("../features/feed/Feed"));
+const WelcomeArtist = lazy(() => import("../features/artistWelcome/WelcomeArtist"));
+const Dashboard = lazy(() => import("../features/dashboard/Dashboard"));
+const TopSongs = lazy(() => import("../features/artistDashboard/TopSongs"));
+const Song = lazy(() => import("../features/song/Song"));
+const SingleAlbum = lazy(() => import("../features/album/SingleAlbum"));
+const UploadWrapper = lazy(() => import("../features/upload/UploadWrapper"));
+const UploadNextSongWrapper = lazy(() => import("../features/upload/UploadNextSongWrapper"));
 
 export function AppRoutes() {
   return (

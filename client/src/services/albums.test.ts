@@ -3,6 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { recordCommits } from "../../test/commits";
 import { auth } from "../backend";
+
 import { addSongToAlbum, createAlbum, newAlbumRecord, readAlbum, readOwnerAlbum } from "./albums";
 import { createSong, newSongRecord } from "./songs";
 

@@ -1,16 +1,17 @@
 import {
   arrayUnion,
   doc,
+  type DocumentData,
   getDoc,
   serverTimestamp,
-  setDoc,
-  updateDoc,
-  type DocumentData,
+  writeBatch,
 } from "@lyravine/sdk";
 
 import { db } from "../backend";
 import type { AlbumRecord, NewAlbumRecord } from "../records/album";
 import { stampField, textField, textsField } from "../records/fieldReaders";
+
+import { uploadResumable } from "./storage";
 
 export interface NewAlbumInput {
   albumID: string;
@@ -22,8 +23,17 @@ export interface NewAlbumInput {
 }
 
 /** An album's cover object; its songs have none of their own. */
-export function albumCoverPath(albumID: string): string {
+function albumCoverPath(albumID: string): string {
   return `covers/${albumID}.jpg`;
+}
+
+/** Uploads the album's cover with progress in percent; answers its download address. */
+export function uploadAlbumCover(
+  albumID: string,
+  cover: Blob,
+  onProgress: (percent: number) => void,
+): Promise<string> {
+  return uploadResumable(cover, albumCoverPath(albumID), onProgress);
 }
 
 /** The whole record the album upload writes: empty, stamped with the server's time. */
@@ -50,10 +60,18 @@ export function albumOf(id: string, data: DocumentData): AlbumRecord {
   };
 }
 
-/** Writes both copies whole: the top-level copy first, then the owner's. */
+function albumCopies(owner: string, albumID: string) {
+  return [doc(db, "albums", albumID), doc(db, "users", owner, "albums", albumID)] as const;
+}
+
+/**
+ * Writes both copies whole in one commit, the top-level copy first, then the owner's: a refused
+ * copy leaves neither behind.
+ */
 export async function createAlbum(record: NewAlbumRecord): Promise<void> {
-  await setDoc(doc(db, "albums", record.albumID), { ...record });
-  await setDoc(doc(db, "users", record.owner, "albums", record.albumID), { ...record });
+  const batch = writeBatch(db);
+  for (const copy of albumCopies(record.owner, record.albumID)) batch.set(copy, { ...record });
+  await batch.commit();
 }
 
 /** The top-level copy, which the album-song upload reads; null when it does not exist. */
@@ -68,12 +86,13 @@ export async function readOwnerAlbum(owner: string, albumID: string): Promise<Al
   return data ? albumOf(albumID, data) : null;
 }
 
-/** Appends a song by union: the top-level copy first, then the owner's. */
+/** Appends a song by union to both copies in one commit: the top-level copy first. */
 export async function addSongToAlbum(
   owner: string,
   albumID: string,
   songID: string,
 ): Promise<void> {
-  await updateDoc(doc(db, "albums", albumID), { songs: arrayUnion(songID) });
-  await updateDoc(doc(db, "users", owner, "albums", albumID), { songs: arrayUnion(songID) });
+  const batch = writeBatch(db);
+  for (const copy of albumCopies(owner, albumID)) batch.update(copy, { songs: arrayUnion(songID) });
+  await batch.commit();
 }

@@ -1,4 +1,4 @@
-import { collection, getCountFromServer, getDocs, type DocumentData } from "@lyravine/sdk";
+import { collection, type DocumentData, getCountFromServer, getDocs } from "@lyravine/sdk";
 
 import { db } from "../backend";
 

@@ -1,4 +1,12 @@
-import { arrayUnion, deleteDoc, doc, getDoc, setDoc, Timestamp, updateDoc } from "@lyravine/sdk";
+import {
+  arrayUnion,
+  deleteDoc,
+  doc,
+  getDoc,
+  setDoc,
+  Timestamp,
+  type WriteBatch,
+} from "@lyravine/sdk";
 
 import { db } from "../backend";
 import type { PlaylistAddRecord, SaverRecord, SongRef } from "../records/backReferences";
@@ -17,17 +25,21 @@ export async function deleteSaverRecord(song: SongRef, uid: string): Promise<voi
   await deleteDoc(backReference(song, "saved_by", uid));
 }
 
-/** Notes that `uid` put the song into a playlist: a new record holds that playlist alone. */
+/**
+ * Adds to `batch` the write that notes `uid` put the song into a playlist: a new record holds
+ * that playlist alone, an existing one takes it by union. Reads first which of the two it is.
+ */
 export async function addPlaylistAddRecord(
+  batch: WriteBatch,
   song: SongRef,
   uid: string,
   playlistID: string,
 ): Promise<void> {
   const ref = backReference(song, "playlists_from", uid);
   if ((await getDoc(ref)).exists()) {
-    await updateDoc(ref, { playlistID: arrayUnion(playlistID) });
+    batch.update(ref, { playlistID: arrayUnion(playlistID) });
     return;
   }
   const record: PlaylistAddRecord = { playlistID: [playlistID], uid };
-  await setDoc(ref, { ...record });
+  batch.set(ref, { ...record });
 }

@@ -1,7 +1,8 @@
 import { collection, getDocs } from "@lyravine/sdk";
 
 import { db } from "../backend";
-import type { UserRecord } from "./userRecords";
+import type { UserRecord } from "../records/user";
+
 import { readUser } from "./users";
 
 type UserList = "following" | "fan_of";

@@ -1,9 +1,10 @@
 import { signInWithEmailAndPassword, signOut } from "@lyravine/sdk";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
-import type * as Backend from "../backend";
-import type * as Interactions from "./interactions";
 import { SeededServer } from "../../test/server";
+import type * as Backend from "../backend";
+
+import type * as Interactions from "./interactions";
 
 const kEmail = "tracker@test.lyravine";
 const kPassword = "tracker-pass";

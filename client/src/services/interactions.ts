@@ -1,5 +1,6 @@
 import { auth } from "../backend";
-import { callFunction, type InteractionType, type SongInteraction } from "../callables";
+
+import { callFunction, type InteractionType, type SongInteraction } from "./callables";
 
 /** An item as the tracking needs it: chart items name the song by `songID`. */
 export interface TrackedItem {

@@ -1,9 +1,10 @@
 import { signInWithEmailAndPassword } from "@lyravine/sdk";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 
-import type * as Backend from "../backend";
-import type * as Libraries from "./libraries";
 import { SeededServer } from "../../test/server";
+import type * as Backend from "../backend";
+
+import type * as Libraries from "./libraries";
 
 const kEmail = "library-owner@test.lyravine";
 const kPassword = "library-pass";

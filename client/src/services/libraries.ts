@@ -2,6 +2,7 @@ import { arrayRemove, arrayUnion, doc, getDoc, updateDoc } from "@lyravine/sdk";
 
 import { db } from "../backend";
 import { textsField } from "../records/fieldReaders";
+
 import { readUser } from "./users";
 
 /** The id of the user's library, from the user record; empty when it names none. */

@@ -3,6 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { recordCommits } from "../../test/commits";
 import { auth, db } from "../backend";
+
 import { deleteSaverRecord, writeSaverRecord } from "./backReferences";
 import { readFavourites, removeFavourite } from "./favourites";
 import {

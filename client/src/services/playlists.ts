@@ -2,20 +2,20 @@ import {
   arrayUnion,
   collection,
   doc,
+  type DocumentData,
   getDoc,
   getDocs,
   query,
-  setDoc,
   Timestamp,
-  updateDoc,
   where,
-  type DocumentData,
+  writeBatch,
 } from "@lyravine/sdk";
 
 import { db } from "../backend";
-import { addPlaylistAddRecord } from "./backReferences";
 import { flagField, numberField, stampField, textField, textsField } from "../records/fieldReaders";
 import type { PlaylistOrigin, PlaylistRecord } from "../records/playlist";
+
+import { addPlaylistAddRecord } from "./backReferences";
 
 export function playlistOf(id: string, data: DocumentData): PlaylistRecord {
   return {
@@ -40,9 +40,24 @@ export function playlistOf(id: string, data: DocumentData): PlaylistRecord {
   };
 }
 
+/** The two copies a new playlist starts with; the two views write slightly different ones. */
+function newPlaylistCopies(uid: string, base: DocumentData, origin: PlaylistOrigin) {
+  if (origin === "selector") {
+    return {
+      own: { ...base, owner: uid, songs: [] },
+      top: { ...base, owner: uid, songs: [], ownerUID: uid, isShared: false, members: [uid] },
+    };
+  }
+  return {
+    own: { ...base, owner: uid, isShared: false, isPublic: false },
+    top: { ...base, ownerUID: uid, members: [uid], isShared: false, isPublic: false, songs: [] },
+  };
+}
+
 /**
- * Creates a private, unshared playlist under a fresh id of the owner's collection: the owner's
- * copy first, then the top-level copy. The name is stored as typed. Answers the id.
+ * Creates a private, unshared playlist under a fresh id of the owner's collection, both copies
+ * in one commit: the owner's copy first, then the top-level copy. The name is stored as typed.
+ * Answers the id.
  */
 export async function createPlaylist(
   uid: string,
@@ -51,29 +66,11 @@ export async function createPlaylist(
 ): Promise<string> {
   const ownerCopy = doc(collection(db, "users", uid, "playlists"));
   const id = ownerCopy.id;
-  const createdAt = Timestamp.now();
-  const base = { id, name, createdAt };
-  if (origin === "selector") {
-    await setDoc(ownerCopy, { ...base, owner: uid, songs: [] });
-    await setDoc(doc(db, "playlists", id), {
-      ...base,
-      owner: uid,
-      songs: [],
-      ownerUID: uid,
-      isShared: false,
-      members: [uid],
-    });
-    return id;
-  }
-  await setDoc(ownerCopy, { ...base, owner: uid, isShared: false, isPublic: false });
-  await setDoc(doc(db, "playlists", id), {
-    ...base,
-    ownerUID: uid,
-    members: [uid],
-    isShared: false,
-    isPublic: false,
-    songs: [],
-  });
+  const { own, top } = newPlaylistCopies(uid, { id, name, createdAt: Timestamp.now() }, origin);
+  const batch = writeBatch(db);
+  batch.set(ownerCopy, own);
+  batch.set(doc(db, "playlists", id), top);
+  await batch.commit();
   return id;
 }
 
@@ -102,7 +99,8 @@ export async function readSharedPlaylists(uid: string): Promise<PlaylistRecord[]
 
 /**
  * Adds a song by union to the owner's copy, then to the top-level copy, then notes the adder
- * in the song's playlist-add record. `playlist` is the copy the user picked it from.
+ * in the song's playlist-add record, all in one commit. `playlist` is the copy the user picked
+ * it from.
  */
 export async function addSongToPlaylist(
   uid: string,
@@ -110,9 +108,10 @@ export async function addSongToPlaylist(
   song: { id: string; artistID: string },
 ): Promise<void> {
   const owner = playlist.owner === uid ? uid : playlist.ownerUID;
-  await updateDoc(doc(db, "users", owner, "playlists", playlist.id), {
-    songs: arrayUnion(song.id),
-  });
-  await updateDoc(doc(db, "playlists", playlist.id), { songs: arrayUnion(song.id) });
-  await addPlaylistAddRecord({ artistID: song.artistID, songID: song.id }, uid, playlist.id);
+  const batch = writeBatch(db);
+  batch.update(doc(db, "users", owner, "playlists", playlist.id), { songs: arrayUnion(song.id) });
+  batch.update(doc(db, "playlists", playlist.id), { songs: arrayUnion(song.id) });
+  const adder = { artistID: song.artistID, songID: song.id };
+  await addPlaylistAddRecord(batch, adder, uid, playlist.id);
+  await batch.commit();
 }

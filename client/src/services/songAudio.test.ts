@@ -8,10 +8,11 @@ import {
 } from "@lyravine/sdk";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
-import type * as Backend from "../backend";
-import type * as SongAudio from "./songAudio";
 import { sendBlobBodiesAsBytes } from "../../test/blobBodies";
 import { SeededServer } from "../../test/server";
+import type * as Backend from "../backend";
+
+import type * as SongAudio from "./songAudio";
 
 const kArtistEmail = "audio-artist@test.lyravine";
 const kFanEmail = "audio-fan@test.lyravine";

@@ -3,7 +3,8 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { recordCommits } from "../../test/commits";
 import { auth, db } from "../backend";
-import { createSong, newSongRecord, readSong, readSongs, type NewSongInput } from "./songs";
+
+import { createSong, type NewSongInput, newSongRecord, readSong, readSongs } from "./songs";
 
 let artist = "";
 

@@ -1,4 +1,11 @@
-import { doc, getDoc, serverTimestamp, setDoc, Timestamp, type DocumentData } from "@lyravine/sdk";
+import {
+  doc,
+  type DocumentData,
+  getDoc,
+  serverTimestamp,
+  Timestamp,
+  writeBatch,
+} from "@lyravine/sdk";
 
 import { db } from "../backend";
 import { flagField, numberField, stampField, textField } from "../records/fieldReaders";
@@ -10,6 +17,8 @@ import type {
   SongItem,
   SongObject,
 } from "../records/song";
+
+import { uploadResumable } from "./storage";
 
 /** Everything an upload decides about a new song; the rest of the record follows from it. */
 export interface NewSongInput extends Omit<SongCredits, "lyrics"> {
@@ -40,7 +49,7 @@ function zeroChartMetrics(): ChartMetrics {
 }
 
 /** Storage object of a song: audio is stored as .m4a whatever its real format. */
-export function songObjectPath(songID: string, object: SongObject): string {
+function songObjectPath(songID: string, object: SongObject): string {
   switch (object) {
     case "audio":
       return `songs/${songID}.m4a`;
@@ -49,6 +58,16 @@ export function songObjectPath(songID: string, object: SongObject): string {
     case "cover":
       return `covers/${songID}.jpg`;
   }
+}
+
+/** Uploads one of the song's objects with progress in percent; answers its download address. */
+export function uploadSongObject(
+  songID: string,
+  object: SongObject,
+  file: Blob,
+  onProgress?: (percent: number) => void,
+): Promise<string> {
+  return uploadResumable(file, songObjectPath(songID, object), onProgress);
 }
 
 /** The whole record an upload writes; lower-cased companions use the locale-free mapping. */
@@ -105,10 +124,15 @@ export function songItemOf(id: string, data: DocumentData): SongItem {
   return item;
 }
 
-/** Writes both copies whole: the top-level copy first, then the artist's. */
+/**
+ * Writes both copies whole in one commit, the top-level copy first, then the artist's: a refused
+ * copy leaves neither behind.
+ */
 export async function createSong(record: NewSongRecord): Promise<void> {
-  await setDoc(doc(db, "songs", record.songID), { ...record });
-  await setDoc(doc(db, "users", record.artistID, "songs", record.songID), { ...record });
+  const batch = writeBatch(db);
+  batch.set(doc(db, "songs", record.songID), { ...record });
+  batch.set(doc(db, "users", record.artistID, "songs", record.songID), { ...record });
+  await batch.commit();
 }
 
 /** One read of the top-level copy; null when the song no longer exists. */

@@ -3,6 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { recordCommits } from "../../test/commits";
 import { auth, db } from "../backend";
+
 import { follow, readUser, unfollow, userRecordOf } from "./users";
 
 let fan = "";

@@ -1,12 +1,12 @@
 import {
-  deleteDoc,
   doc,
+  type DocumentData,
   getDoc,
   runTransaction,
   serverTimestamp,
   setDoc,
   Timestamp,
-  type DocumentData,
+  writeBatch,
 } from "@lyravine/sdk";
 
 import { db } from "../backend";
@@ -16,7 +16,7 @@ import type {
   NewUserRecord,
   SelfSupportRecord,
   UserRecord,
-} from "./userRecords";
+} from "../records/user";
 
 const kNotificationKinds = 7;
 
@@ -86,6 +86,42 @@ export async function readUser(uid: string): Promise<UserRecord | null> {
   return data ? userRecordOf(uid, data) : null;
 }
 
+/** What registration asks for; the record follows from it. */
+export interface NewUserInput {
+  uid: string;
+  email: string;
+  name: string;
+  username: string;
+  isArtist: boolean;
+  artistName: string;
+  genre: string;
+  /** Upper case as typed, or null without a code. */
+  affiliateCode: string | null;
+}
+
+/**
+ * The record registration writes, stamped with the server's time; lower-cased companions use
+ * the locale-free mapping.
+ */
+export function newUserRecord(input: NewUserInput): NewUserRecord {
+  return {
+    uid: input.uid,
+    email: input.email,
+    name: input.name,
+    name_lower: input.name.toLowerCase(),
+    username: input.username,
+    username_lower: input.username.toLowerCase(),
+    isArtist: input.isArtist,
+    artistName: input.artistName,
+    artistName_lower: input.artistName.toLowerCase(),
+    genre: input.genre,
+    pushEnabled: true,
+    allowsBookingRequests: false,
+    createdAt: serverTimestamp(),
+    affiliateCode: input.affiliateCode,
+  };
+}
+
 /** Registration writes the record whole, replacing anything there. */
 export async function writeNewUserRecord(record: NewUserRecord): Promise<void> {
   await setDoc(doc(db, "users", record.uid), { ...record });
@@ -124,29 +160,33 @@ function followerRef(follower: string, followed: string) {
 }
 
 /**
- * Writes both follow documents. The artist profile writes `following` first with the client's
- * time; the live party writes `followers` first with the server's.
+ * Writes both follow documents in one commit. The artist profile writes `following` first with
+ * the client's time; the live party writes `followers` first with the server's.
  */
 export async function follow(
   follower: string,
   followed: string,
   origin: FollowOrigin,
 ): Promise<void> {
+  const batch = writeBatch(db);
   if (origin === "profile") {
     const now = Timestamp.now();
     const following: FollowRecord = { uid: followed, followed_at: now };
     const followerSide: FollowRecord = { uid: follower, followed_at: now };
-    await setDoc(followingRef(follower, followed), { ...following });
-    await setDoc(followerRef(follower, followed), { ...followerSide });
-    return;
+    batch.set(followingRef(follower, followed), { ...following });
+    batch.set(followerRef(follower, followed), { ...followerSide });
+  } else {
+    const stamp: FollowRecord = { createdAt: serverTimestamp() };
+    batch.set(followerRef(follower, followed), { ...stamp });
+    batch.set(followingRef(follower, followed), { ...stamp });
   }
-  const stamp: FollowRecord = { createdAt: serverTimestamp() };
-  await setDoc(followerRef(follower, followed), { ...stamp });
-  await setDoc(followingRef(follower, followed), { ...stamp });
+  await batch.commit();
 }
 
-/** Deletes both follow documents, `following` first, whatever fields they carry. */
+/** Deletes both follow documents in one commit, `following` first, whatever they carry. */
 export async function unfollow(follower: string, followed: string): Promise<void> {
-  await deleteDoc(followingRef(follower, followed));
-  await deleteDoc(followerRef(follower, followed));
+  const batch = writeBatch(db);
+  batch.delete(followingRef(follower, followed));
+  batch.delete(followerRef(follower, followed));
+  await batch.commit();
 }

@@ -1,6 +1,6 @@
-// The processes around a host under test: the WebDriver service, the platform service with the
-// demo data, and a default handler for web links that records what it was given.
-import { spawn, execFile } from "node:child_process";
+// The processes around a host under test: the demo data of the platform service, a default
+// handler for web links that records what it was given, and the end of what the host started.
+import { execFile } from "node:child_process";
 import {
   chmodSync,
   existsSync,
@@ -9,28 +9,10 @@ import {
   readFileSync,
   writeFileSync,
 } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import process from "node:process";
-import { clearTimeout, setTimeout } from "node:timers";
 import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
-
-const kStartTimeoutMs = 15000;
-const kStopTimeoutMs = 5000;
-const kKeptOutputChars = 4000;
-
-/** A port on 127.0.0.1 that nothing listens on right now. */
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 /** The processes that `pid` started, and theirs in turn. */
 export function descendants(pid) {
@@ -54,54 +36,6 @@ export async function endProcesses(pids) {
   for (const pid of pids.filter(alive)) process.kill(pid, "SIGTERM");
   for (let attempt = 0; attempt < 50 && pids.some(alive); attempt++) await sleep(100);
   for (const pid of pids.filter(alive)) process.kill(pid, "SIGKILL");
-}
-
-/** A child process that runs until `stop`, keeping the end of its output for error messages. */
-export class Child {
-  constructor(command, args, env) {
-    this.command = command;
-    this.output = "";
-    this.process = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe"] });
-    const keep = (chunk) =>
-      (this.output = (this.output + chunk.toString()).slice(-kKeptOutputChars));
-    this.process.stdout.on("data", keep);
-    this.process.stderr.on("data", keep);
-  }
-
-  /** Resolves once the output matches `ready`; rejects when the process ends first. */
-  ready(pattern) {
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => fail("did not get ready"), kStartTimeoutMs);
-      const check = () => {
-        const match = pattern.exec(this.output);
-        if (match === null) return;
-        clearTimeout(timer);
-        resolve(match);
-      };
-      const fail = (why) => {
-        clearTimeout(timer);
-        reject(new Error(`${this.command} ${why}:\n${this.output}`));
-      };
-      this.process.stdout.on("data", check);
-      this.process.stderr.on("data", check);
-      this.process.once("exit", (code) => fail(`exited with ${code}`));
-      check();
-    });
-  }
-
-  /** SIGTERM, then SIGKILL when the process outlives the grace period. */
-  async stop() {
-    const child = this.process;
-    if (child.exitCode !== null || child.signalCode !== null) return;
-    await new Promise((resolve) => {
-      const timer = setTimeout(() => child.kill("SIGKILL"), kStopTimeoutMs);
-      child.once("exit", () => {
-        clearTimeout(timer);
-        resolve();
-      });
-      child.kill("SIGTERM");
-    });
-  }
 }
 
 /**

@@ -1,0 +1,36 @@
+// What a feature area (catalogue/, and later payments/, parties/, charts/, ...) registers into
+// when the service starts: each area's one Register call adds its callables, triggers and route
+// families here, and reads the shared parts of the service it needs.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "auth/caller.h"
+#include "core/clock.h"
+#include "docs/database.h"
+#include "functions/callable_registry.h"
+#include "functions/trigger_dispatcher.h"
+#include "http/api.h"
+
+namespace lyravine::http {
+
+struct FeatureContext {
+  // The store, with service rights, and the clock that functions and triggers act with.
+  docs::Database& database;
+  Clock& clock;
+  // Callable functions (POST /functions/{region}/{name}); names are unique across areas.
+  functions::CallableRegistry& callables;
+  // Triggers after durable commits; they start once every area has registered.
+  functions::TriggerDispatcher& triggers;
+  // Route families of the area, asked after the platform's own and before the app's files.
+  std::vector<std::unique_ptr<Routes>>& routes;
+  // Turns a request's Authorization header into its caller, for routes that act for clients.
+  const auth::CallerResolver& resolve_caller;
+};
+
+// One area's registration: fails, naming what clashed or was malformed, when a name or pattern
+// cannot be added; the service then does not start.
+using RegisterFeature = Status (*)(FeatureContext& context);
+
+}  // namespace lyravine::http
