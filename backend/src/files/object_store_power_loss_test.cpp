@@ -12,6 +12,7 @@
 #include "files/object_store.h"
 #include "files/sha256.h"
 #include "files/testing/power_loss_disk.h"
+#include "files/testing/read_all.h"
 #include "temp_dir.h"
 
 namespace lyravine::files {
@@ -33,16 +34,6 @@ std::string Pattern(std::size_t size, int seed) {
   std::string bytes;
   for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>((i * 31 + seed) % 251));
   return bytes;
-}
-
-std::string ReadAll(int fd) {
-  std::string out;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()))) > 0) {
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  return out;
 }
 
 std::string ReadFile(const fs::path& file) {

@@ -10,6 +10,7 @@
 
 #include "core/limits.h"
 #include "files/sha256.h"
+#include "files/testing/read_all.h"
 #include "temp_dir.h"
 
 namespace lyravine::files {
@@ -24,16 +25,6 @@ auth::Caller User(std::string uid) {
   auth::Caller caller;
   caller.uid = std::move(uid);
   return caller;
-}
-
-std::string ReadAll(int fd) {
-  std::string out;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()))) > 0) {
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  return out;
 }
 
 std::size_t CountFiles(const fs::path& directory) {

@@ -2,35 +2,20 @@ import { createUserWithEmailAndPassword, Timestamp } from "@lyravine/sdk";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { recordCommits } from "../../test/commits";
+import { testSongRecord } from "../../test/songRecords";
 import { auth } from "../backend";
 
 import { addSongToAlbum, createAlbum, newAlbumRecord, readAlbum, readOwnerAlbum } from "./albums";
-import { createSong, newSongRecord } from "./songs";
+import { createSong } from "./songs";
 
 let artist = "";
 
 async function uploadSong(): Promise<string> {
   const songID = crypto.randomUUID();
-  const record = newSongRecord({
-    songID,
-    artistID: artist,
+  const record = testSongRecord(songID, artist, {
     artist: "Tide",
-    title: "Song",
     album: "Waves",
-    genre: "Pop",
-    featured: false,
     featuredArtists: [],
-    writtenBy: "W",
-    producedBy: "P",
-    samplesUsed: false,
-    usedSamples: "",
-    copyrightsDeclared: false,
-    freeForAll: false,
-    explicit: false,
-    lyrics: null,
-    songURL: "u",
-    previewURL: "p",
-    coverURL: "c",
   });
   await createSong(record);
   return songID;

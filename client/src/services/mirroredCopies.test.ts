@@ -7,35 +7,16 @@ import {
 } from "@lyravine/sdk";
 import { beforeAll, describe, expect, it } from "vitest";
 
+import { testSongRecord } from "../../test/songRecords";
 import { auth, db } from "../backend";
 
 import { createAlbum, newAlbumRecord } from "./albums";
-import { createSong, newSongRecord } from "./songs";
+import { createSong } from "./songs";
 
 let artist = "";
 
 function song(songID: string) {
-  return newSongRecord({
-    songID,
-    artistID: artist,
-    artist: "Mirror",
-    title: "Twice",
-    album: "",
-    genre: "Pop",
-    featured: false,
-    featuredArtists: "",
-    writtenBy: "W",
-    producedBy: "P",
-    samplesUsed: false,
-    usedSamples: "",
-    copyrightsDeclared: false,
-    freeForAll: false,
-    explicit: false,
-    lyrics: null,
-    songURL: "u",
-    previewURL: "p",
-    coverURL: "c",
-  });
+  return testSongRecord(songID, artist, { artist: "Mirror", title: "Twice" });
 }
 
 function album(albumID: string) {

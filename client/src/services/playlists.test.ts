@@ -2,6 +2,7 @@ import { createUserWithEmailAndPassword, doc, getDoc, setDoc } from "@lyravine/s
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { recordCommits } from "../../test/commits";
+import { testSongRecord } from "../../test/songRecords";
 import { auth, db } from "../backend";
 
 import { deleteSaverRecord, writeSaverRecord } from "./backReferences";
@@ -13,7 +14,7 @@ import {
   readPlaylist,
   readSharedPlaylists,
 } from "./playlists";
-import { createSong, newSongRecord } from "./songs";
+import { createSong } from "./songs";
 
 const kPassword = "playlist-pass";
 let artist = "";
@@ -28,29 +29,7 @@ async function signUp(name: string): Promise<string> {
 beforeAll(async () => {
   artist = await signUp("artist");
   songID = crypto.randomUUID();
-  await createSong(
-    newSongRecord({
-      songID,
-      artistID: artist,
-      artist: "Art",
-      title: "Tune",
-      album: "",
-      genre: "Soul",
-      featured: false,
-      featuredArtists: "",
-      writtenBy: "W",
-      producedBy: "P",
-      samplesUsed: false,
-      usedSamples: "",
-      copyrightsDeclared: false,
-      freeForAll: false,
-      explicit: false,
-      lyrics: null,
-      songURL: "u",
-      previewURL: "p",
-      coverURL: "c",
-    }),
-  );
+  await createSong(testSongRecord(songID, artist, { artist: "Art", title: "Tune", genre: "Soul" }));
   // Everything below is the listener's own doing.
   listener = await signUp("listener");
 });
