@@ -16,6 +16,7 @@ void RunCommitStallBenchmark();
 void RunFileTransferBenchmark();
 void RunSignInBenchmark();
 void RunRulesOverheadBenchmark();
+void RunBroadcastReactionBenchmark();
 void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t songs);
 void RunColdStartBenchmark(const std::filesystem::path& loaded_dir, int64_t songs);
 }  // namespace lyravine::bench
@@ -35,6 +36,7 @@ int main() {
     RunFileTransferBenchmark();
     RunSignInBenchmark();
     RunRulesOverheadBenchmark();
+    RunBroadcastReactionBenchmark();
     lyravine::testing::TempDir songs_dir;
     const int64_t songs = BenchSongCount();
     std::fprintf(stderr, "loading %lld songs for the query benchmarks\n",

@@ -70,7 +70,7 @@ class DemoCatalogueTest : public ::testing::Test {
       const json entry = json::parse(line);
       if (entry.contains("account")) accounts_.push_back(entry);
     }
-    ASSERT_EQ(accounts_.size(), 3u);
+    ASSERT_EQ(accounts_.size(), 7u);
     server_ = std::make_unique<ServerProcess>(kServerBinary, data_.path());
     client_ = std::make_unique<HttpClient>(server_->port());
   }
@@ -237,7 +237,8 @@ TEST_F(DemoCatalogueTest, EveryoneHasALibraryAndTheListenerIsAFan) {
     const json library = Read("libraries/" + user["libraryID"].get<std::string>(), auth);
     ASSERT_TRUE(library["exists"]);
     EXPECT_EQ(library["fields"]["owner"], uid);
-    if (account["account"] != "listener") continue;
+    // The main listener saved songs and supports one artist; the others only support.
+    if (account["email"] != "listener@demo.lyravine") continue;
     const json saved = library["fields"]["songs"];
     EXPECT_GE(saved.size(), 2u);
     for (const json& id : saved) {

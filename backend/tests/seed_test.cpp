@@ -28,7 +28,7 @@ TEST(SeedTest, DemoAccountsSignInAndCarryRegistrationRecords) {
     if (line.contains("account")) accounts.push_back(line);
     if (line.contains("affiliateCode")) codes[line["affiliateCode"]] = line["registration"];
   }
-  ASSERT_EQ(accounts.size(), 3u);
+  ASSERT_EQ(accounts.size(), 7u);
   EXPECT_EQ(accounts[0]["email"], "listener@demo.lyravine");
   EXPECT_EQ(codes, (std::map<std::string, std::string>{{"DEMO-VALID", "accepted"},
                                                        {"DEMO-DISABLED", "Affiliate code disabled"},
@@ -86,7 +86,7 @@ TEST(SeedTest, DemoAccountsSignInAndCarryRegistrationRecords) {
   // A second seed finds accounts and leaves everything as it was.
   EXPECT_EQ(RunForOutput(kServerBinary, {"seed", "--demo", "--data", dir}).exit_code, 1);
   EXPECT_EQ(JsonLines(RunForOutput(kServerBinary, {"users", "list", "--data", dir}).out).size(),
-            3u);
+            7u);
 }
 
 TEST(SeedTest, RefusesAStoreWithAnAccountAndBadUsage) {

@@ -6,43 +6,23 @@
 // Usage: node bench/client/play-start.mjs BUILD_DIR   (BUILD_DIR holds bin/lyravine-server)
 /* global window, document, HTMLMediaElement, Audio -- used by the functions run in the page */
 import { Buffer } from "node:buffer";
-import { execFileSync } from "node:child_process";
-import { createHash, randomBytes } from "node:crypto";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { launchChromium, startServer } from "@lyravine/test-support";
 
+import { buildClient, median, operator as runOperator, seedDemo, serverIn, signInPage } from "./support.mjs";
+
 const kRuns = 20;
 const kSongSeconds = 30;
 const kSampleRate = 44100;
-const kGatePassword = "bench-gate";
 
 const buildDir = process.argv[2] ?? "build";
-const server = join(buildDir, "bin", "lyravine-server");
-const repoRoot = new URL("../../", import.meta.url).pathname;
+const server = serverIn(buildDir);
 
 function operator(dataDir, args) {
-  return execFileSync(server, [...args, "--data", dataDir], { encoding: "utf8" });
-}
-
-// A client that calls the service at its own origin, with a gate password of our own.
-function buildClient(outDir) {
-  const salt = randomBytes(16).toString("hex");
-  const env = {
-    ...process.env,
-    VITE_SERVICE_URL: "",
-    VITE_GATE_PASSWORD_SALT: salt,
-    VITE_GATE_PASSWORD_SHA256: createHash("sha256")
-      .update(salt + kGatePassword)
-      .digest("hex"),
-  };
-  execFileSync(
-    "npm",
-    ["run", "build", "--workspace", "client", "--", "--outDir", outDir, "--emptyOutDir"],
-    { cwd: repoRoot, env, stdio: "ignore" },
-  );
+  return runOperator(server, dataDir, args);
 }
 
 function toneWav(seconds) {
@@ -68,10 +48,7 @@ function toneWav(seconds) {
 
 // The demo data, one song of the first demo artist and an album that lists it.
 function seed(work, dataDir) {
-  const lines = operator(dataDir, ["seed", "--demo"])
-    .split("\n")
-    .filter((line) => line.trim() !== "")
-    .map((line) => JSON.parse(line));
+  const lines = seedDemo(server, dataDir);
   const artist = lines.find((line) => line.account === "artist");
   const wavPath = join(work, "song.wav");
   writeFileSync(wavPath, toneWav(kSongSeconds));
@@ -108,11 +85,6 @@ function watchPlayback() {
     return play.call(this);
   };
   document.addEventListener("click", () => (window.benchClickAt = performance.now()), true);
-}
-
-function median(times) {
-  const sorted = [...times].sort((a, b) => a - b);
-  return (sorted[kRuns / 2 - 1] + sorted[kRuns / 2]) / 2;
 }
 
 async function playerStartMs(page, row) {
@@ -152,13 +124,7 @@ async function main() {
     service = await startServer({ binary: server, dataDir, args: ["--app", appDir] });
     const page = await browser.newPage();
     await page.addInitScript(watchPlayback);
-    await page.goto(`${service.url}/`);
-    await page.getByPlaceholder("Enter Password").fill(kGatePassword);
-    await page.getByRole("button", { name: "Unlock" }).click();
-    await page.getByPlaceholder("E-Mail").fill(artist.email);
-    await page.getByPlaceholder("Passwort").fill(artist.password);
-    await page.getByRole("button", { name: "Login" }).click();
-    await page.waitForURL((url) => url.hash === "#/feed");
+    await signInPage(page, service.url, artist);
     await page.goto(`${service.url}/#/album/bench-album?uid=${artist.uid}`);
     const row = page.locator("li", { hasText: "Bench Song" });
 

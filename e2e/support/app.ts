@@ -5,6 +5,13 @@ import { type DemoAccount, kGatePassword } from "./site";
 
 export const site = inject("site");
 
+/** The demo account with this e-mail address. */
+export function demoAccount(email: string): DemoAccount {
+  const account = site.people.find((person) => person.email === email);
+  if (!account) throw new Error(`the demo data has no account ${email}`);
+  return account;
+}
+
 /** The page address of a client route, e.g. "/feed" → "http://127.0.0.1:port/#/feed". */
 export function routeUrl(route: string): string {
   return `${site.baseUrl}/#${route}`;

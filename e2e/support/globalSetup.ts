@@ -32,7 +32,7 @@ async function buildClient(outDir: string): Promise<void> {
   await run("npm", [...args, "--emptyOutDir"], { cwd: kRepoRoot, env });
 }
 
-function demoAccounts(seedOutput: string): Pick<Site, "listener" | "artist"> {
+function demoAccounts(seedOutput: string): Pick<Site, "listener" | "artist" | "people"> {
   const lines = seedOutput
     .split("\n")
     .filter((line) => line.trim() !== "")
@@ -42,7 +42,10 @@ function demoAccounts(seedOutput: string): Pick<Site, "listener" | "artist"> {
     if (!line?.email || !line.password || !line.uid) throw new Error(`seed printed no ${kind}`);
     return { email: line.email, password: line.password, uid: line.uid };
   };
-  return { listener: find("listener"), artist: find("artist") };
+  const people = lines.flatMap(({ email, password, uid }) =>
+    email && password && uid ? [{ email, password, uid }] : [],
+  );
+  return { listener: find("listener"), artist: find("artist"), people };
 }
 
 /**

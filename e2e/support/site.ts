@@ -11,6 +11,8 @@ export interface Site {
   baseUrl: string;
   listener: DemoAccount;
   artist: DemoAccount;
+  /** Every demo account, e.g. the other listeners who support the demo artists. */
+  people: DemoAccount[];
 }
 
 declare module "vitest" {

@@ -29,6 +29,8 @@ const linkRecord = join(work, "opened-links");
 let driver;
 let server;
 let session;
+// The first demo artist, whom the demo listener does not support.
+let unsupportedArtist;
 
 /**
  * The service address compiled into the client: the `serviceUrl` the entry script the page
@@ -51,7 +53,8 @@ async function startService(address) {
   const { hostname, port } = new URL(address);
   assert.equal(hostname, "127.0.0.1", `the compiled-in client calls ${address}`);
   const data = join(work, "data");
-  const listener = await seedDemo(kServerBinary, data, kDemoPassword);
+  const { listener, artist } = await seedDemo(kServerBinary, data, kDemoPassword);
+  unsupportedArtist = artist;
   server = await startServer({
     binary: kServerBinary,
     dataDir: data,
@@ -181,4 +184,64 @@ test("a window the page opens posts to its opener and closes", async () => {
   await waitFor("one window again", async () =>
     (await session.windowHandles()).length === 1 ? true : undefined,
   );
+});
+
+test("a checkout window returns to the success view, whose message reaches the opener", async () => {
+  const [main] = await session.windowHandles();
+  // As the profile's support button does: the window opens first, then the callable answers the
+  // page it loads.
+  await session.execute(
+    `
+    const service = arguments[0];
+    const state = { messages: [] };
+    state.checkout = window.open("", "_blank", "width=600,height=800");
+    addEventListener("message", (event) => {
+      state.messages.push({
+        origin: event.origin,
+        fromCheckout: event.source === state.checkout,
+        data: event.data,
+      });
+    });
+    const key = Object.keys(localStorage).find((name) => name.startsWith("lyravine/session/"));
+    const { idToken } = JSON.parse(localStorage.getItem(key));
+    fetch(service + "/functions/europe-west3/createCheckoutSessionV2", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: "Bearer " + idToken },
+      body: JSON.stringify({ data: { artistUid: arguments[1] } }),
+    })
+      .then((answer) => answer.json())
+      .then((answer) => { state.checkout.location.href = answer.result.url; })
+      .catch((failure) => { state.failure = String(failure); });
+    window.__checkout = state;
+  `,
+    server.url,
+    unsupportedArtist.uid,
+  );
+  const checkout = await waitFor("the checkout window", async () =>
+    (await session.windowHandles()).find((handle) => handle !== main),
+  );
+  await session.command("POST", "/window", { handle: checkout });
+  await waitFor("the checkout page", async () =>
+    (await session.url()).includes("/pay/checkout/") ? true : undefined,
+  );
+  await session.type("#number", "4242 4242 4242 4242");
+  await session.type("#expiry", "12/39");
+  await session.type("#cvc", "123");
+  await session.type("#name", "Lena Listener");
+  await session.click("//button[@value='pay']");
+
+  await session.command("POST", "/window", { handle: main });
+  const messages = await waitFor("the success message and the closed window", async () => {
+    const { closed, messages, failure } = await session.execute(`
+      const { checkout, messages, failure } = window.__checkout;
+      return { closed: checkout.closed, messages, failure: failure ?? null };
+    `);
+    assert.equal(failure, null);
+    return closed && messages.length > 0 ? messages : undefined;
+  });
+  // WebDriver answers the message's missing `partyId` as null.
+  assert.deepEqual(messages, [
+    { origin: "lyravine://app", fromCheckout: true, data: { type: "STRIPE_SUCCESS", partyId: null } },
+  ]);
+  assert.equal((await session.windowHandles()).length, 1);
 });

@@ -8,6 +8,7 @@
 #include "catalogue/demo_media/wav_file.h"
 #include "catalogue/user_library.h"
 #include "core/random.h"
+#include "docs/set_write.h"
 #include "files/download_address.h"
 
 namespace lyravine::catalogue {
@@ -23,36 +24,14 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A random version-4 UUID, the form the upload views give songs and albums.
-std::string RandomUuid() {
-  std::array<unsigned char, 16> bytes{};
-  FillRandom(bytes.data(), bytes.size());
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text += {kHex[bytes[i] >> 4], kHex[bytes[i] & 0xf]};
-  }
-  return text;
-}
-
 Map InitialChartMetrics() {
   return Map{{"weeklyScore", 0},        {"weeklyStreams", 0}, {"weeklySaves", 0},
              {"weeklyPlaylistAdds", 0}, {"weeklyShares", 0},  {"weeklyByCountry", Map{}}};
 }
 
-Result<docs::Write> SetWrite(const std::string& path, Map fields) {
-  docs::Write write;
-  LV_ASSIGN_OR_RETURN(write.path, ResourcePath::ParseDocument(path));
-  write.fields = std::move(fields);
-  return write;
-}
-
 // A whole-document write whose `field` gets the commit time, as the upload views write.
 Result<docs::Write> StampedWrite(const std::string& path, Map fields, std::string_view field) {
-  LV_ASSIGN_OR_RETURN(docs::Write write, SetWrite(path, std::move(fields)));
+  LV_ASSIGN_OR_RETURN(docs::Write write, docs::SetWrite(path, std::move(fields)));
   docs::FieldTransform stamp;
   stamp.kind = docs::FieldTransform::Kind::kServerTimestamp;
   stamp.field = FieldPath({std::string(field)});
@@ -80,7 +59,7 @@ class CatalogueWriter {
 
   Status WriteAlbumCovers(std::vector<std::string>& album_ids, std::vector<std::string>& covers) {
     for (const DemoAlbumSpec& album : DemoAlbums()) {
-      const std::string id = RandomUuid();
+      const std::string id = GenerateUuidV4();
       LV_ASSIGN_OR_RETURN(std::string cover,
                           Upload(album.artist, "covers/" + id + ".jpg", "image/jpeg",
                                  RenderCoverJpeg(album.cover, kCoverSide)));
@@ -93,7 +72,7 @@ class CatalogueWriter {
   Result<std::string> WriteSong(const DemoSongSpec& spec, const std::vector<std::string>& album_ids,
                                 const std::vector<std::string>& album_covers) {
     const DemoArtist& artist = artists_[static_cast<std::size_t>(spec.artist)];
-    const std::string id = RandomUuid();
+    const std::string id = GenerateUuidV4();
     const std::vector<int16_t> samples = RenderMelody(spec.melody, kDemoSampleRate);
     LV_ASSIGN_OR_RETURN(std::string song_url,
                         Upload(spec.artist, "songs/" + id + ".m4a", "audio/wav",
@@ -183,9 +162,7 @@ class CatalogueWriter {
   std::string public_url_;
 };
 
-// The listener saves some songs, as the artist profile's "Add to Library" does, and supports
-// the last artist as a fan, as the payment backend records it; the first artist's songs stay
-// previews to the listener, so both ways of listening can be tried.
+// The listener saves some songs, as the artist profile's "Add to Library" does.
 Status SeedListener(docs::Database& database, Clock& clock, const std::string& listener,
                     const std::vector<DemoArtist>& artists,
                     const std::vector<std::string>& song_ids) {
@@ -198,22 +175,15 @@ Status SeedListener(docs::Database& database, Clock& clock, const std::string& l
     const DemoArtist& artist = artists[static_cast<std::size_t>(DemoSongs()[index].artist)];
     saved.emplace_back(song);
     const std::string savers = "users/" + artist.uid + "/songs/" + song + "/saved_by/";
-    LV_ASSIGN_OR_RETURN(docs::Write saver,
-                        SetWrite(savers + listener, Map{{"uid", listener}, {"date_added", now}}));
+    LV_ASSIGN_OR_RETURN(
+        docs::Write saver,
+        docs::SetWrite(savers + listener, Map{{"uid", listener}, {"date_added", now}}));
     writes.push_back(std::move(saver));
   }
-  LV_ASSIGN_OR_RETURN(
-      docs::Write library_write,
-      SetWrite("libraries/" + library, Map{{"songs", std::move(saved)}, {"owner", listener}}));
+  LV_ASSIGN_OR_RETURN(docs::Write library_write,
+                      docs::SetWrite("libraries/" + library,
+                                     Map{{"songs", std::move(saved)}, {"owner", listener}}));
   writes.push_back(std::move(library_write));
-  const DemoArtist& supported = artists.back();
-  const Map support{{"tier", "fan"}, {"became_at", now}};
-  LV_ASSIGN_OR_RETURN(docs::Write fans,
-                      SetWrite("users/" + supported.uid + "/fans/" + listener, support));
-  LV_ASSIGN_OR_RETURN(docs::Write fan_of,
-                      SetWrite("users/" + listener + "/fan_of/" + supported.uid, support));
-  writes.push_back(std::move(fans));
-  writes.push_back(std::move(fan_of));
   return database.Commit(std::move(writes)).status();
 }
 

@@ -1,7 +1,7 @@
 // The demo catalogue of `seed --demo`: for the two demo artists, twelve published songs with
-// generated audio, previews and covers, two albums, a library for every demo person with some
-// songs in the listener's, and the listener as a fan of the second artist, so that one artist's
-// songs play in full for the listener and the other's as previews.
+// generated audio, previews and covers, two albums, and a library for every demo person with some
+// songs in the listener's. Who supports whom is the payments area's demo data
+// (payments/demo_payments.h).
 #pragma once
 
 #include <string>

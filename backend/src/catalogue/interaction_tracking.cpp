@@ -190,7 +190,11 @@ Result<Value> TrackSongInteraction(const auth::Caller& caller, const Value& data
 }
 
 Status RegisterInteractionTracking(functions::CallableRegistry& callables) {
-  return callables.Register("trackSongInteractionV3", TrackSongInteraction);
+  return callables.Register("trackSongInteractionV3",
+                            [](const auth::Caller& caller, const Value& data,
+                               const functions::CallContext&, functions::FunctionContext& context) {
+                              return TrackSongInteraction(caller, data, context);
+                            });
 }
 
 }  // namespace lyravine::catalogue

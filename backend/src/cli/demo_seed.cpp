@@ -6,6 +6,9 @@
 
 #include "catalogue/demo_catalogue.h"
 #include "core/random.h"
+#include "docs/set_write.h"
+#include "notifications/demo_news.h"
+#include "payments/demo_payments.h"
 
 namespace lyravine::cli {
 namespace {
@@ -27,13 +30,6 @@ std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-Result<docs::Write> SetWrite(const std::string& path, Map fields) {
-  docs::Write write;
-  LV_ASSIGN_OR_RETURN(write.path, ResourcePath::ParseDocument(path));
-  write.fields = std::move(fields);
-  return write;
 }
 
 Status CommitAll(docs::Database& database, std::vector<docs::Write> writes) {
@@ -58,6 +54,20 @@ Status SeedAccounts(SeedContext& context) {
        .username = "theobeats",
        .artist_name = "Theo B",
        .genre = "Hip-Hop"},
+      // Supporters of both artists, fans and premium fans (payments/demo_payments.h).
+      {.role = "listener",
+       .email = "mia@demo.lyravine",
+       .name = "Mia Fischer",
+       .username = "miafischer"},
+      {.role = "listener",
+       .email = "jonas@demo.lyravine",
+       .name = "Jonas Weber",
+       .username = "jonasw"},
+      {.role = "listener",
+       .email = "aylin@demo.lyravine",
+       .name = "Aylin Demir",
+       .username = "aylind"},
+      {.role = "listener", .email = "sam@demo.lyravine", .name = "Sam Carter", .username = "samc"},
   };
   for (DemoPerson& person : context.seed.people) {
     person.password =
@@ -75,19 +85,19 @@ Status SeedUserRecords(SeedContext& context) {
   for (const DemoPerson& person : context.seed.people) {
     LV_ASSIGN_OR_RETURN(
         docs::Write write,
-        SetWrite("users/" + person.uid, Map{{"uid", person.uid},
-                                            {"email", person.email},
-                                            {"name", person.name},
-                                            {"name_lower", Lower(person.name)},
-                                            {"username", person.username},
-                                            {"username_lower", Lower(person.username)},
-                                            {"isArtist", person.role == "artist"},
-                                            {"artistName", person.artist_name},
-                                            {"artistName_lower", Lower(person.artist_name)},
-                                            {"genre", person.genre},
-                                            {"pushEnabled", true},
-                                            {"allowsBookingRequests", false},
-                                            {"affiliateCode", nullptr}}));
+        docs::SetWrite("users/" + person.uid, Map{{"uid", person.uid},
+                                                  {"email", person.email},
+                                                  {"name", person.name},
+                                                  {"name_lower", Lower(person.name)},
+                                                  {"username", person.username},
+                                                  {"username_lower", Lower(person.username)},
+                                                  {"isArtist", person.role == "artist"},
+                                                  {"artistName", person.artist_name},
+                                                  {"artistName_lower", Lower(person.artist_name)},
+                                                  {"genre", person.genre},
+                                                  {"pushEnabled", true},
+                                                  {"allowsBookingRequests", false},
+                                                  {"affiliateCode", nullptr}}));
     docs::FieldTransform stamp;
     stamp.kind = docs::FieldTransform::Kind::kServerTimestamp;
     LV_ASSIGN_OR_RETURN(stamp.field, FieldPath::Parse("createdAt"));
@@ -104,8 +114,8 @@ Status SeedSelfSupport(SeedContext& context) {
   for (const DemoPerson& person : context.seed.people) {
     if (person.role != "artist") continue;
     LV_ASSIGN_OR_RETURN(docs::Write write,
-                        SetWrite("users/" + person.uid + "/fan_of/" + person.uid,
-                                 Map{{"artistID", person.uid}, {"became_fan_at", now}}));
+                        docs::SetWrite("users/" + person.uid + "/fan_of/" + person.uid,
+                                       Map{{"artistID", person.uid}, {"became_fan_at", now}}));
     writes.push_back(std::move(write));
   }
   return CommitAll(context.database, std::move(writes));
@@ -120,9 +130,10 @@ Status SeedAffiliateCodes(SeedContext& context) {
   };
   std::vector<docs::Write> writes;
   for (const DemoAffiliateCode& code : context.seed.affiliate_codes) {
-    LV_ASSIGN_OR_RETURN(docs::Write write, SetWrite("affiliateCodes/" + code.code,
-                                                    Map{{"canBeUsed", code.can_be_used},
-                                                        {"openAmountOfUses", code.open_uses}}));
+    LV_ASSIGN_OR_RETURN(
+        docs::Write write,
+        docs::SetWrite("affiliateCodes/" + code.code,
+                       Map{{"canBeUsed", code.can_be_used}, {"openAmountOfUses", code.open_uses}}));
     writes.push_back(std::move(write));
   }
   return CommitAll(context.database, std::move(writes));
@@ -139,10 +150,51 @@ Status SeedCatalogue(SeedContext& context) {
                                       context.public_url);
 }
 
+const DemoPerson& PersonByEmail(const SeedContext& context, std::string_view email) {
+  return *std::find_if(context.seed.people.begin(), context.seed.people.end(),
+                       [email](const DemoPerson& person) { return person.email == email; });
+}
+
+// The listener is a fan of Theo B only, so that Theo's songs play in full and Nova's as
+// previews; the other listeners are fans and premium fans of both. Theo B can be paid; Nova
+// Reyes started payout onboarding but did not finish it.
+Status SeedPayments(SeedContext& context) {
+  const DemoPerson& nova = PersonByEmail(context, "artist1@demo.lyravine");
+  const DemoPerson& theo = PersonByEmail(context, "artist2@demo.lyravine");
+  payments::DemoPaymentsCast cast{.onboarded_artist = theo.uid,
+                                  .onboarded_name = theo.name,
+                                  .onboarding_artist = nova.uid,
+                                  .public_url = context.public_url};
+  const auto support = [&](std::string_view email, const DemoPerson& artist, payments::Tier tier) {
+    const DemoPerson& fan = PersonByEmail(context, email);
+    cast.supports.push_back({fan.uid, fan.name, artist.uid, tier});
+  };
+  support("listener@demo.lyravine", theo, payments::Tier::kFan);
+  support("mia@demo.lyravine", theo, payments::Tier::kPremium);
+  support("mia@demo.lyravine", nova, payments::Tier::kFan);
+  support("jonas@demo.lyravine", theo, payments::Tier::kFan);
+  support("jonas@demo.lyravine", nova, payments::Tier::kPremium);
+  support("aylin@demo.lyravine", nova, payments::Tier::kFan);
+  support("aylin@demo.lyravine", nova, payments::Tier::kPremium);
+  support("aylin@demo.lyravine", theo, payments::Tier::kFan);
+  support("sam@demo.lyravine", theo, payments::Tier::kPremium);
+  return payments::SeedDemoPayments(context.database, context.clock, cast);
+}
+
+// Follows, notifications of every kind and broadcasts, once songs and supporters exist.
+Status SeedNews(SeedContext& context) {
+  notifications::DemoNewsCast cast;
+  for (const DemoPerson& person : context.seed.people) {
+    (person.role == "artist" ? cast.artists : cast.listeners).push_back(person.uid);
+  }
+  return notifications::SeedDemoNews(context.database, context.clock, cast);
+}
+
 // The areas in the order they run; an area may use what the ones before it made.
 using SeedArea = Status (*)(SeedContext&);
-constexpr std::array<SeedArea, 5> kAreas = {SeedAccounts, SeedUserRecords, SeedSelfSupport,
-                                            SeedAffiliateCodes, SeedCatalogue};
+constexpr std::array<SeedArea, 7> kAreas = {
+    SeedAccounts,  SeedUserRecords, SeedSelfSupport, SeedAffiliateCodes,
+    SeedCatalogue, SeedPayments,    SeedNews};
 
 }  // namespace
 

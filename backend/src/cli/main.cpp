@@ -7,6 +7,7 @@
 #include "cli/docs_command.h"
 #include "cli/files_command.h"
 #include "cli/moderation_command.h"
+#include "cli/payments_command.h"
 #include "cli/seed_command.h"
 #include "cli/serve_command.h"
 #include "cli/serve_settings.h"
@@ -32,6 +33,8 @@ Commands:
              [--labels A,B,...] | list | rm FILE|SHA256 [--data DIR]
                          record what the image check answers for a picture (L: VERY_UNLIKELY,
                          the default, UNLIKELY, POSSIBLE, LIKELY, VERY_LIKELY, UNKNOWN)
+  payments list [--data DIR]
+                         the payment ledger, one JSON line per payment, oldest first
   seed --demo [--data DIR] [--public-url URL]
                          fill an empty store with demo accounts, songs and albums; prints the
                          accounts with their passwords (URL: the base of the demo files'
@@ -78,6 +81,10 @@ int main(int argc, char** argv) {
   }
   if (command == "moderation") {
     return lyravine::cli::RunModerationCommand(
+        std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (command == "payments") {
+    return lyravine::cli::RunPaymentsCommand(
         std::vector<std::string>(args.begin() + 1, args.end()));
   }
   if (command == "seed") {

@@ -16,6 +16,7 @@
 #include "docs/database.h"
 #include "files/object_store.h"
 #include "functions/callable_registry.h"
+#include "functions/periodic_jobs.h"
 #include "functions/trigger_dispatcher.h"
 #include "http/account_routes.h"
 #include "http/app_routes.h"
@@ -27,6 +28,8 @@
 #include "http/log.h"
 #include "http/server.h"
 #include "http/service_routes.h"
+#include "notifications/register_notifications.h"
+#include "payments/register_payments.h"
 #include "rules/client_documents.h"
 #include "rules/lyravine_rules.h"
 #include "services/image_annotator.h"
@@ -42,11 +45,19 @@ struct FeatureArea {
 };
 constexpr FeatureArea kFeatureAreas[] = {
     {"catalogue", catalogue::RegisterCatalogue},
+    {"notifications", notifications::RegisterNotifications},
+    {"payments", payments::RegisterPayments},
 };
 
 std::string Endpoint(const std::string& host, uint16_t port) {
   const bool ipv6 = host.find(':') != std::string::npos;
   return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+// "http://host:port" of an address that may go on with a path.
+std::string OriginOf(const std::string& url) {
+  const std::size_t authority = url.find("//");
+  return authority == std::string::npos ? url : url.substr(0, url.find('/', authority + 2));
 }
 
 // Blocks the stop signals in this thread and in every thread started after it, so that only
@@ -140,14 +151,26 @@ int RunServe(const ServeSettings& settings) {
                                                           settings.trusted_proxies));
   routes.push_back(
       std::make_unique<http::AccountRoutes>(accounts, resolve_caller, settings.trusted_proxies));
-  routes.push_back(std::make_unique<http::FunctionRoutes>(callable_runner, resolve_caller));
+  auto function_routes = std::make_unique<http::FunctionRoutes>(
+      callable_runner, resolve_caller, settings.allowed_origins, settings.public_url);
+  http::FunctionRoutes& calls = *function_routes;
+  routes.push_back(std::move(function_routes));
   routes.push_back(std::make_unique<http::ServiceRoutes>(settings.trusted_proxies));
   // Granted addresses are signed with a key derived from the ID token signing key.
   routes.push_back(
       std::make_unique<http::FileRoutes>(**object_store, resolve_caller, settings.public_url,
                                          files::GrantSigner(signer->DeriveKey("filegrnt")), clock));
   routes.push_back(std::make_unique<http::ImageRoutes>(image_annotator, resolve_caller));
-  http::FeatureContext features{*database, clock, callables, triggers, routes, resolve_caller};
+  functions::PeriodicJobs jobs({*database, clock}, http::LogEvent);
+  std::vector<std::function<void()>> stop_hooks;
+  http::FeatureContext features{.database = *database,
+                                .clock = clock,
+                                .callables = callables,
+                                .triggers = triggers,
+                                .routes = routes,
+                                .resolve_caller = resolve_caller,
+                                .jobs = jobs,
+                                .stop_hooks = stop_hooks};
   for (const FeatureArea& area : kFeatureAreas) {
     if (Status registered = area.register_area(features); !registered.ok()) {
       return CannotStart("cannot register the " + std::string(area.name) +
@@ -155,6 +178,7 @@ int RunServe(const ServeSettings& settings) {
     }
   }
   triggers.Start();
+  jobs.Start();
   // The app's files come last, so that no file can hide a route of the service.
   if (app_files) routes.push_back(std::make_unique<http::AppRoutes>(std::move(*app_files)));
 
@@ -167,10 +191,12 @@ int RunServe(const ServeSettings& settings) {
       http::Server::Create(client_documents, resolve_caller, options, std::move(routes));
   if (!created.ok()) return CannotStart(created.status().ToString());
   std::unique_ptr<http::Server> server = std::move(created).value();
-  // The client served by this server calls it from the server's own origin.
-  if (!settings.app_dir.empty()) {
-    server->AllowOrigin("http://" + Endpoint(settings.host, server->port()));
-  }
+  // Pages of the server's own origin call it: the client when it serves the client's files, and
+  // the forms of its payment pages, at its public address or the one it listens on.
+  const std::string own_origin = "http://" + Endpoint(settings.host, server->port());
+  server->AllowOrigin(own_origin);
+  if (!settings.public_url.empty()) server->AllowOrigin(OriginOf(settings.public_url));
+  if (!settings.app_dir.empty()) calls.AllowReturnOrigin(own_origin);
   server->Start();
   const std::string endpoint = Endpoint(settings.host, server->port());
   http::LogEvent("serving " + settings.data_dir.string() + " on " + endpoint);
@@ -184,6 +210,8 @@ int RunServe(const ServeSettings& settings) {
   server->StopAccepting();
   // Queued calls and triggers may still commit, so they finish before the database closes.
   callable_runner.Stop();
+  for (const std::function<void()>& stop : stop_hooks) stop();
+  jobs.Stop();
   triggers.Stop();
   database->Shutdown();
   if (!server->WaitForIdle(std::chrono::seconds(limits::kShutdownDrainSeconds))) {

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,5 +46,19 @@ std::string GenerateAlphanumericId(std::size_t length) {
 }
 
 std::string GenerateDocumentId() { return GenerateAlphanumericId(limits::kGeneratedIdLength); }
+
+std::string GenerateUuidV4() {
+  std::array<unsigned char, 16> bytes{};
+  FillRandom(bytes.data(), bytes.size());
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+    text += {kHex[bytes[i] >> 4], kHex[bytes[i] & 0xf]};
+  }
+  return text;
+}
 
 }  // namespace lyravine

@@ -16,4 +16,7 @@ std::string GenerateAlphanumericId(std::size_t length);
 // A document id of 20 characters drawn uniformly from [A-Za-z0-9].
 std::string GenerateDocumentId();
 
+// A random version-4 UUID in lower-case hex, the id form clients give their records.
+std::string GenerateUuidV4();
+
 }  // namespace lyravine

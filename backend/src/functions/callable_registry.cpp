@@ -36,7 +36,7 @@ const CallableHandler* CallableRegistry::Find(std::string_view name) const {
 CallableRunner::CallableRunner(const CallableRegistry& registry, FunctionContext context)
     : registry_(registry), context_(context), worker_(limits::kMaxQueuedFunctionCalls) {}
 
-void CallableRunner::Call(std::string_view name, auth::Caller caller, Value data,
+void CallableRunner::Call(std::string_view name, auth::Caller caller, Value data, CallContext call,
                           std::function<void(Result<Value>)> done) {
   const CallableHandler* handler = registry_.Find(name);
   if (handler == nullptr) {
@@ -45,10 +45,9 @@ void CallableRunner::Call(std::string_view name, auth::Caller caller, Value data
   }
   // The task owns `done` through a shared pointer so that a refused Post can still answer.
   auto answer = std::make_shared<std::function<void(Result<Value>)>>(std::move(done));
-  const bool queued =
-      worker_.Post([this, handler, caller = std::move(caller), data = std::move(data), answer] {
-        (*answer)((*handler)(caller, data, context_));
-      });
+  const bool queued = worker_.Post(
+      [this, handler, caller = std::move(caller), data = std::move(data), call = std::move(call),
+       answer] { (*answer)((*handler)(caller, data, call, context_)); });
   if (!queued) {
     (*answer)(Status(Code::kResourceExhausted, "too many function calls are waiting"));
   }

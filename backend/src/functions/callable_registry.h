@@ -11,6 +11,7 @@
 #include "auth/caller.h"
 #include "core/status.h"
 #include "core/value.h"
+#include "functions/call_context.h"
 #include "functions/function_context.h"
 #include "functions/serial_worker.h"
 
@@ -18,8 +19,8 @@ namespace lyravine::functions {
 
 // Answers the call's result, or a Status whose code and message the caller receives. Runs on
 // the runner's worker thread, so it may commit and wait for the commit.
-using CallableHandler =
-    std::function<Result<Value>(const auth::Caller& caller, const Value& data, FunctionContext&)>;
+using CallableHandler = std::function<Result<Value>(const auth::Caller& caller, const Value& data,
+                                                    const CallContext& call, FunctionContext&)>;
 
 class CallableRegistry {
  public:
@@ -44,7 +45,7 @@ class CallableRunner {
 
   // Answers through `done`, on the worker thread, or at once on the calling thread with
   // not-found for an unknown name and resource-exhausted when too many calls wait.
-  void Call(std::string_view name, auth::Caller caller, Value data,
+  void Call(std::string_view name, auth::Caller caller, Value data, CallContext call,
             std::function<void(Result<Value>)> done);
 
   // Answers the calls already queued and refuses new ones (unavailable).

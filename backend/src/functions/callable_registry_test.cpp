@@ -12,9 +12,8 @@ namespace {
 
 TEST(CallableRegistryTest, RegistersValidNamesOnce) {
   CallableRegistry registry;
-  auto echo = [](const auth::Caller&, const Value& data, FunctionContext&) -> Result<Value> {
-    return data;
-  };
+  auto echo = [](const auth::Caller&, const Value& data, const CallContext&,
+                 FunctionContext&) -> Result<Value> { return data; };
   EXPECT_TRUE(registry.Register("create-party_2", echo).ok());
   EXPECT_EQ(registry.Register("create-party_2", echo).code(), Code::kAlreadyExists);
   for (const std::string& name :
@@ -37,7 +36,7 @@ class CallableRunnerTest : public ::testing::Test {
   Result<Value> Call(CallableRunner& runner, std::string_view name, auth::Caller caller,
                      Value data) {
     std::promise<Result<Value>> answer;
-    runner.Call(name, std::move(caller), std::move(data),
+    runner.Call(name, std::move(caller), std::move(data), CallContext{},
                 [&answer](Result<Value> result) { answer.set_value(std::move(result)); });
     return answer.get_future().get();
   }
@@ -51,7 +50,7 @@ TEST_F(CallableRunnerTest, HandlerSeesCallerDataAndCommits) {
   CallableRegistry registry;
   ASSERT_TRUE(registry
                   .Register("note",
-                            [](const auth::Caller& caller, const Value& data,
+                            [](const auth::Caller& caller, const Value& data, const CallContext&,
                                FunctionContext& context) -> Result<Value> {
                               if (!caller.signed_in()) {
                                 return Status(Code::kUnauthenticated, "sign in first");

@@ -3,6 +3,7 @@
 // families here, and reads the shared parts of the service it needs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/clock.h"
 #include "docs/database.h"
 #include "functions/callable_registry.h"
+#include "functions/periodic_jobs.h"
 #include "functions/trigger_dispatcher.h"
 #include "http/api.h"
 
@@ -27,6 +29,12 @@ struct FeatureContext {
   std::vector<std::unique_ptr<Routes>>& routes;
   // Turns a request's Authorization header into its caller, for routes that act for clients.
   const auth::CallerResolver& resolve_caller;
+  // Jobs the service runs at an interval; they start with the triggers and stop before the
+  // store closes.
+  functions::PeriodicJobs& jobs;
+  // Run once the server stops accepting and before the store closes: an area that answers on
+  // threads of its own finishes and stops them here.
+  std::vector<std::function<void()>>& stop_hooks;
 };
 
 // One area's registration: fails, naming what clashed or was malformed, when a name or pattern

@@ -1,5 +1,6 @@
 #include "http/function_routes.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -39,6 +40,27 @@ ApiResponse CallableError(const Status& status) {
                      .body = std::move(body)};
 }
 
+functions::CallContext FunctionRoutes::CallContextOf(const ApiRequest& request) const {
+  functions::CallContext call;
+  // The session has refused requests of origins it does not allow; this list is narrower still:
+  // only the app's own origins are places to send a browser back to.
+  const std::string_view origin = request.Header(boost::beast::http::field::origin);
+  if (!origin.empty() &&
+      std::find(return_origins_.begin(), return_origins_.end(), origin) != return_origins_.end()) {
+    call.return_origin = std::string(origin);
+  } else if (!return_origins_.empty()) {
+    call.return_origin = return_origins_.front();
+  }
+  if (!public_url_.empty()) {
+    call.service_url = public_url_;
+  } else {
+    const std::string_view host = request.Header(boost::beast::http::field::host);
+    call.service_url = "http://" + std::string(host.empty() ? "127.0.0.1" : host);
+  }
+  if (call.return_origin.empty()) call.return_origin = call.service_url;
+  return call;
+}
+
 bool FunctionRoutes::Handle(const ApiRequest& request, Responder& respond) {
   if (!request.path.starts_with(kPrefix)) return false;
   const std::string_view rest = request.path.substr(kPrefix.size());
@@ -64,7 +86,7 @@ bool FunctionRoutes::Handle(const ApiRequest& request, Responder& respond) {
     respond(CallableError(data.status()));
     return true;
   }
-  runner_.Call(*name, std::move(caller).value(), std::move(data).value(),
+  runner_.Call(*name, std::move(caller).value(), std::move(data).value(), CallContextOf(request),
                [respond = std::move(respond)](Result<Value> result) {
                  respond(result.ok() ? CallableResult(*result) : CallableError(result.status()));
                });

@@ -14,8 +14,10 @@
 namespace lyravine::rules {
 namespace {
 
-// Notification kinds are the tags 0 to 6; the tag names the group document and its collection.
-constexpr int kNotificationKinds = 7;
+// The notification kinds clients send: follows (1), playlist additions (2) and booking
+// requests (6). The service files saved songs (0), new fans (3) and tickets (5) itself, in the
+// commit that causes them; no one sends concert attendance (4).
+constexpr std::string_view kClientNotificationTags = "126";
 
 // True when the field is missing or holds exactly `text`.
 bool AbsentOrText(const Value* value, std::string_view text) {
@@ -164,14 +166,14 @@ bool WritesSelfSupportRecord(const RuleInput& in) {
          AbsentOrText(in.AfterField("artistID"), in.uid());
 }
 
-bool IsNotificationTag(std::string_view tag) {
-  return tag.size() == 1 && tag[0] >= '0' && tag[0] < '0' + kNotificationKinds;
+bool IsClientNotificationTag(std::string_view tag) {
+  return tag.size() == 1 && kClientNotificationTags.find(tag[0]) != std::string_view::npos;
 }
 
-// Any signed-in sender creates the empty group document of a known tag; two senders racing
-// both write the same empty document.
+// Any signed-in sender creates the empty group document of a tag clients send; two senders
+// racing both write the same empty document.
 bool WritesEmptyNotificationGroup(const RuleInput& in) {
-  return in.signed_in() && IsNotificationTag(in.param("tag")) && in.after != nullptr &&
+  return in.signed_in() && IsClientNotificationTag(in.param("tag")) && in.after != nullptr &&
          in.after->fields.empty();
 }
 
@@ -179,8 +181,8 @@ bool WritesEmptyNotificationGroup(const RuleInput& in) {
 // is filed under, and starts unseen.
 bool SendsNotification(const RuleInput& in) {
   const std::string& tag = in.param("tag");
-  return IsNotificationTag(tag) && in.param("kind") == tag && FieldIsCaller(in, "senderUID") &&
-         IsText(in.Field("id"), in.param("notificationId")) &&
+  return IsClientNotificationTag(tag) && in.param("kind") == tag &&
+         FieldIsCaller(in, "senderUID") && IsText(in.Field("id"), in.param("notificationId")) &&
          IsWholeNumber(in.Field("tag"), tag[0] - '0') && !IsTrue(in.Field("hasSeen")) &&
          IsTimestampOrAbsent(in.Field("date")) && IsTextOrAbsent(in.Field("songID")) &&
          IsTextOrAbsent(in.Field("artistID")) && IsBooleanOrAbsent(in.Field("hasSeen")) &&

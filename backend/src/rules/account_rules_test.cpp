@@ -73,6 +73,9 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
   const std::string note_seen = With(kFollowNote, "hasSeen", "true");
   const std::string note_odd_song = With(kFollowNote, "songID", R"({"big": [1, 2, 3]})");
   const std::string note_extra = With(kFollowNote, "priority", "1");
+  const std::string saved_note = With(kFollowNote, "tag", "0");
+  const std::string new_fan_note = With(kFollowNote, "tag", "3");
+  const std::string concert_note = With(kFollowNote, "tag", "4");
   const std::string post_as_alice = With(kPost, "uid", R"("alice")");
   const std::string post_wrong_id = With(kPost, "broadcastID", R"("b9")");
   const std::string post_with_reaction = With(kPost, "flames", R"(["ava"])");
@@ -189,6 +192,7 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
       {"bob",   Create("users/ava/notifications/6", "{}"),            kAllowed},
       {"bob",   Commit({Set("users/ava/notifications/1", "{}")}),     kAllowed, "race"},
       {"bob",   Create("users/ava/notifications/7", "{}"),            kDenied},
+      {"bob",   Create("users/ava/notifications/3", "{}"),            kDenied, "service's"},
       {"bob",   Create("users/ava/notifications/6", R"({"n": 1})"),   kDenied},
       {"",      Create("users/ava/notifications/6", "{}"),            kDenied},
       {"ava",   Remove("users/ava/notifications/1"),                  kAllowed},
@@ -208,6 +212,9 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
       {"bob",   Create("users/ava/notifications/1/1/n2", note_extra),  kDenied},
       {"bob",   Create("users/ava/notifications/1/1/n2", note_odd_song), kDenied, "not text"},
       {"bob",   Create("users/ava/notifications/1/2/n2", kFollowNote), kDenied},
+      {"bob",   Create("users/ava/notifications/0/0/n2", saved_note),  kDenied, "service's"},
+      {"bob",   Create("users/ava/notifications/3/3/n2", new_fan_note), kDenied, "service's"},
+      {"bob",   Create("users/ava/notifications/4/4/n2", concert_note), kDenied, "no one's"},
       {"",      Create("users/ava/notifications/1/1/n2", kFollowNote), kDenied},
       {"ava",   Change("users/ava/notifications/1/1/n1", R"({"hasSeen": true})"), kDenied},
       {"ava",   Remove("users/ava/notifications/1/1/n1"),             kAllowed},

@@ -19,7 +19,7 @@ export function showNotice(text: string): void {
   window.alert(text);
 }
 
-/** Asks the user a yes-or-no question; answers true for yes. */
-export function askUser(question: string): boolean {
-  return window.confirm(question);
+/** Asks the user a yes-or-no question, with a second line when given; answers true for yes. */
+export function askUser(question: string, secondLine?: string): boolean {
+  return window.confirm(secondLine === undefined ? question : `${question}\n${secondLine}`);
 }

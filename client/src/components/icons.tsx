@@ -2,12 +2,20 @@
 // and would show as empty boxes.
 import type { ReactNode } from "react";
 
-function Icon({ children }: { children: ReactNode }) {
+interface IconProps {
+  children: ReactNode;
+  className?: string;
+  /** Width and height: the text's size unless a view draws the icon larger. */
+  size?: string;
+}
+
+/** One icon: the paths of a 24-unit square drawn in the text colour. */
+export function Icon({ children, className = "icon", size = "1em" }: IconProps) {
   return (
     <svg
-      className="icon"
-      width="1em"
-      height="1em"
+      className={className}
+      width={size}
+      height={size}
       viewBox="0 0 24 24"
       fill="currentColor"
       aria-hidden="true"

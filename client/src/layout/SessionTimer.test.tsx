@@ -1,6 +1,8 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { type PlayerActions, PlayerProvider, usePlayerActions } from "../player/PlayerContext";
+
 import { SessionTimer } from "./SessionTimer";
 
 beforeEach(() => {
@@ -9,6 +11,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 function grantUntil(expires: string) {
@@ -51,5 +54,37 @@ describe("SessionTimer", () => {
     expect(container.textContent).toBe("");
     expect(onExpire).not.toHaveBeenCalled();
     expect(sessionStorage.getItem("access_expires")).toBe("tomorrow");
+  });
+
+  it("rises above the player bar once a song is loaded", () => {
+    vi.spyOn(console, "log").mockImplementation(() => undefined);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    grantUntil(String(Date.now() + 60_000));
+    let player: PlayerActions | undefined;
+    function SongStarter() {
+      player = usePlayerActions();
+      return null;
+    }
+    render(
+      <PlayerProvider>
+        <SessionTimer onExpire={vi.fn()} />
+        <SongStarter />
+      </PlayerProvider>,
+    );
+    const countdown = screen.getByText("-1:00");
+    expect(countdown.className).toBe("session-timer");
+
+    act(() =>
+      player?.playSong({
+        id: "s1",
+        title: "Song",
+        artist: "Ava",
+        artistID: "ava",
+        songURL: "full/s1",
+        previewURL: "preview/s1",
+        coverURL: "",
+      }),
+    );
+    expect(countdown.className).toBe("session-timer is-above-player");
   });
 });

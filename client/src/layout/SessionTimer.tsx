@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 
+import { useSongLoaded } from "../player/PlayerContext";
 import { type Countdown, countdownOf, kAccessExpiresKey, revokeAccess } from "../utils/accessGrant";
 import { reloadPage } from "../utils/pageReload";
 
@@ -9,9 +10,13 @@ function readCountdown(): Countdown {
   return countdownOf(sessionStorage.getItem(kAccessExpiresKey), Date.now());
 }
 
-/** The remaining time of the access grant; when it runs out the page reloads into the gate. */
+/**
+ * The remaining time of the access grant; when it runs out the page reloads into the gate. It
+ * sits above the player bar while a song is loaded, since both take the bottom-right corner.
+ */
 export function SessionTimer({ onExpire = reloadPage }: { onExpire?: () => void }) {
   const [countdown, setCountdown] = useState<Countdown>(readCountdown);
+  const songLoaded = useSongLoaded();
   const kind = countdown.kind;
 
   useEffect(() => {
@@ -26,5 +31,6 @@ export function SessionTimer({ onExpire = reloadPage }: { onExpire?: () => void 
   }, [kind, onExpire]);
 
   if (countdown.kind !== "running") return null;
-  return <div className="session-timer">{countdown.text}</div>;
+  const placement = songLoaded ? "session-timer is-above-player" : "session-timer";
+  return <div className={placement}>{countdown.text}</div>;
 }

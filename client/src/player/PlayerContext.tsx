@@ -78,3 +78,17 @@ export function usePlayerActions(): PlayerActions {
   const player = usePlayerService();
   return useMemo(() => actionsOf(player), [player]);
 }
+
+const kNoPlayer = (): (() => void) => () => undefined;
+
+/**
+ * Whether a song is loaded (and so the player bar shown); re-renders only when that changes.
+ * Without a PlayerProvider no player runs, so no song is loaded.
+ */
+export function useSongLoaded(): boolean {
+  const player = useContext(PlayerContext);
+  return useSyncExternalStore(
+    player?.subscribe ?? kNoPlayer,
+    () => player?.getState().currentSong != null,
+  );
+}

@@ -40,6 +40,9 @@ describe("routes signed out", () => {
     ["/", "/login"],
     ["/feed", "/login"],
     ["/welcome-artist", "/login"],
+    ["/notifications", "/login"],
+    ["/notifications/1", "/login"],
+    ["/broadcasts", "/login"],
   ])("%s leads to %s", async (start, end) => {
     renderAt(start);
     await settlesAt(end);
@@ -52,6 +55,16 @@ describe("routes signed out", () => {
     expect(screen.getByRole("main")).toBeTruthy();
     expect(screen.getByTestId("location").textContent).toBe("/dashboard");
     expect(await screen.findByRole("heading", { name: "Willkommen im Dashboard 🎉" })).toBeTruthy();
+  });
+
+  it.each([
+    ["/success", "Payment successful 🎉"],
+    ["/stripe-success", "Payment successful 🎉"],
+    ["/connections/nobody/fans", "Fans"],
+  ])("opens %s without a guard", async (path, text) => {
+    renderAt(path);
+    expect(await screen.findByText(text)).toBeTruthy();
+    expect(screen.getByTestId("location").textContent).toBe(path);
   });
 
   it("renders neither view nor frame for an unknown location", async () => {

@@ -10,6 +10,11 @@ const Login = lazy(() => import("../features/auth/Login"));
 const Register = lazy(() => import("../features/auth/Register"));
 const Feed = lazy(() => import("../features/feed/Feed"));
 const WelcomeArtist = lazy(() => import("../features/artistWelcome/WelcomeArtist"));
+const StripeSuccess = lazy(() => import("../features/payments/StripeSuccess"));
+const Notifications = lazy(() => import("../features/notifications/Notifications"));
+const SingleNotifications = lazy(() => import("../features/notifications/SingleNotifications"));
+const FanOfBroadcasts = lazy(() => import("../features/broadcasts/FanOfBroadcasts"));
+const ArtistConnections = lazy(() => import("../features/connections/ArtistConnections"));
 const Dashboard = lazy(() => import("../features/dashboard/Dashboard"));
 const TopSongs = lazy(() => import("../features/artistDashboard/TopSongs"));
 const Song = lazy(() => import("../features/song/Song"));
@@ -49,6 +54,33 @@ export function AppRoutes() {
               </RequireAuth>
             }
           />
+          <Route path="/success" element={<StripeSuccess />} />
+          <Route path="/stripe-success" element={<StripeSuccess />} />
+          <Route
+            path="/notifications"
+            element={
+              <RequireAuth>
+                <Notifications />
+              </RequireAuth>
+            }
+          />
+          <Route
+            path="/notifications/:tag"
+            element={
+              <RequireAuth>
+                <SingleNotifications />
+              </RequireAuth>
+            }
+          />
+          <Route
+            path="/broadcasts"
+            element={
+              <RequireAuth>
+                <FanOfBroadcasts />
+              </RequireAuth>
+            }
+          />
+          <Route path="connections/:id/:type" element={<ArtistConnections />} />
           <Route path="/song/:songId" element={<Song />} />
           <Route path="/album/:albumId" element={<SingleAlbum />} />
           <Route

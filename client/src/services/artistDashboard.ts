@@ -1,6 +1,7 @@
 import { collection, type DocumentData, getCountFromServer, getDocs } from "@lyravine/sdk";
 
 import { db } from "../backend";
+import { tierOf } from "../records/support";
 
 /** The artist's monthly share per supporter, in thousandths of a euro so that sums stay exact. */
 const kFanShareMillis = 635;
@@ -25,7 +26,7 @@ export const kNoSupport: SupportFigures = { fans: 0, premiumFans: 0, revenueCent
 
 /** A record without `tier` is a plain fan. */
 export function supportFiguresOf(records: DocumentData[]): SupportFigures {
-  const premiumFans = records.filter((record) => record["tier"] === "premium").length;
+  const premiumFans = records.filter((record) => tierOf(record) === "premium").length;
   const fans = records.length - premiumFans;
   const millis = fans * kFanShareMillis + premiumFans * kPremiumShareMillis;
   return { fans, premiumFans, revenueCents: Math.round(millis / 10) };

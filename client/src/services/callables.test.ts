@@ -1,8 +1,9 @@
+import { httpsCallable } from "@lyravine/sdk";
 import { describe, expect, it } from "vitest";
 
 import { functions } from "../backend";
 
-import { callFunction, kFunctionsRegion, pageUrlOf } from "./callables";
+import { kFunctionsRegion, pageUrlOf } from "./callables";
 
 describe("callables", () => {
   it("calls through the shared handle in the functions region", () => {
@@ -11,7 +12,9 @@ describe("callables", () => {
   });
 
   it("rejects with the service's code for a function it does not have", async () => {
-    await expect(callFunction("createStripeAccountV2")).rejects.toMatchObject({
+    // No area registers this name; every name callFunction knows will exist.
+    const missing = httpsCallable(functions, "functionNoAreaRegistersV1");
+    await expect(missing()).rejects.toMatchObject({
       code: "functions/not-found",
     });
   });

@@ -1,4 +1,8 @@
+import { reportFailure } from "../components/alerts";
+import type { SupportLevel } from "../records/support";
 import { invokeHost, isInsideHost } from "../utils/hostBridge";
+import { messageOf } from "../utils/messageOf";
+import { reloadPage } from "../utils/pageReload";
 
 import { callFunction, type PageResult, pageUrlOf } from "./callables";
 
@@ -19,7 +23,17 @@ export class PaymentPageError extends Error {
 /** The features of the windows that onboarding and checkouts open. */
 const kPaymentWindowFeatures = "width=600,height=800";
 
+const kCheckoutCheckMs = 800;
 const kOnboardingCheckMs = 500;
+
+const kAllowPopups = "Please allow popups for this site.";
+const kNoPageAddress = "Keine gültige Stripe-URL erhalten.";
+
+/** "premium" for a premium fan, else "fan" for a fan, else "none". */
+export function getSupportLevel(isFan: boolean, isPremiumFan: boolean): SupportLevel {
+  if (isPremiumFan) return "premium";
+  return isFan ? "fan" : "none";
+}
 
 /**
  * The flow of every payment page: a window is opened at once, while the click that called this
@@ -37,7 +51,7 @@ async function openPageWindow(
   if (!opened) throw new PaymentPageError("no-window", "the payment window could not be opened");
   try {
     const url = pageUrlOf(await requestPage());
-    if (!url) throw new PaymentPageError("no-address", "the payment callable answered no page");
+    if (!url) throw new PaymentPageError("no-address", kNoPageAddress);
     opened.location.href = url;
     return opened;
   } catch (failure) {
@@ -57,6 +71,63 @@ function whenWindowCloses(target: Window, everyMs: number, onClosed: () => void)
     onClosed();
   }, everyMs);
   return () => clearInterval(timer);
+}
+
+/**
+ * Shows a payment page in a window of its own and reloads the whole page once the user closed
+ * it, so every view reads the state the payment left. Tells the user when no window may open,
+ * and any other failure in `failureText`, or in the failure's own words without one.
+ */
+async function showPaymentPage(
+  requestPage: () => Promise<PageResult | null>,
+  checkEveryMs: number,
+  prefix: string,
+  failureText?: string,
+): Promise<void> {
+  try {
+    const page = await openPageWindow(requestPage, kPaymentWindowFeatures);
+    whenWindowCloses(page, checkEveryMs, reloadPage);
+  } catch (failure) {
+    if (failure instanceof PaymentPageError && failure.code === "no-window") {
+      reportFailure(kAllowPopups);
+      return;
+    }
+    reportFailure(failureText ?? messageOf(failure), { prefix, cause: failure });
+  }
+}
+
+/**
+ * Starts a subscription to the artist: "premium" opens the premium checkout, any other tier the
+ * fan checkout. Call it straight from the click. Each start has its own window and check.
+ */
+export function startStripeSubscription(artistUid: string, tier = "fan"): Promise<void> {
+  const callable =
+    tier === "premium" ? "createPremiumCheckoutSessionV2" : "createCheckoutSessionV2";
+  return showPaymentPage(
+    () => callFunction(callable, { artistUid }),
+    kCheckoutCheckMs,
+    "❌ Stripe checkout error:",
+  );
+}
+
+/** Stops the viewer's subscription to the artist; a failure is logged and passed on. */
+export async function cancelStripeSubscription(artistUid: string): Promise<void> {
+  try {
+    await callFunction("cancelSubscriptionV2", { artistUid });
+  } catch (failure) {
+    console.error("❌ Cancel subscription error:", failure);
+    throw failure;
+  }
+}
+
+/** Opens the payout-account onboarding from the own profile. Call it straight from the click. */
+export function startStripeOnboarding(): Promise<void> {
+  return showPaymentPage(
+    () => callFunction("createStripeAccountV2"),
+    kOnboardingCheckMs,
+    "❌ Stripe onboarding error:",
+    "Fehler beim Einrichten deines Kontos.",
+  );
 }
 
 /**

@@ -55,8 +55,9 @@ export async function seedDemo(serverBinary, dataDir, password) {
     .filter((line) => line.trim() !== "")
     .map((line) => JSON.parse(line));
   const listener = accounts.find((entry) => entry.account === "listener");
-  if (!listener) throw new Error(`the seed printed no listener:\n${stdout}`);
-  return listener;
+  const artist = accounts.find((entry) => entry.account === "artist");
+  if (!listener || !artist) throw new Error(`the seed printed no listener or artist:\n${stdout}`);
+  return { listener, artist };
 }
 
 /**

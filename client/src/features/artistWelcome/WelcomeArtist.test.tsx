@@ -6,6 +6,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { auth } from "../../backend";
 import { AuthProvider } from "../../context/AuthContext";
+import { watchFunctionCalls } from "../payments/testing/functionCalls";
 
 import WelcomeArtist from "./WelcomeArtist";
 
@@ -69,6 +70,13 @@ describe("WelcomeArtist", () => {
   ])("alerts and closes the window when %s", async (_, opened) => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
     vi.spyOn(console, "error").mockImplementation(() => undefined);
+    // A failure of the service as the page receives it; the real one sets accounts up.
+    watchFunctionCalls([], {
+      createStripeAccountV2: {
+        status: 503,
+        body: { error: { status: "UNAVAILABLE", message: "payments are down" } },
+      },
+    });
     const { open, onboarding } = stubWindowOpen(opened);
     renderWelcome();
     await userEvent.click(await screen.findByRole("button", { name: "Let's Go" }));
@@ -78,6 +86,17 @@ describe("WelcomeArtist", () => {
     expect(open).toHaveBeenCalledWith("", "_blank", "width=600,height=800");
     expect(onboarding.close).toHaveBeenCalledTimes(opened ? 1 : 0);
     expect(screen.queryByText("profile view")).toBeNull();
+  });
+
+  it("loads the onboarding into the window and goes to the profile once it closed", async () => {
+    const { open, onboarding } = stubWindowOpen(true);
+    renderWelcome();
+    await userEvent.click(await screen.findByRole("button", { name: "Let's Go" }));
+    await vi.waitFor(() => expect(onboarding.location.href).toMatch(/^https?:\/\//));
+    expect(open).toHaveBeenCalledWith("", "_blank", "width=600,height=800");
+    expect(screen.queryByText("profile view")).toBeNull();
+    onboarding.closed = true;
+    expect(await screen.findByText("profile view")).toBeTruthy();
   });
 
   it("does nothing without a signed-in user", async () => {

@@ -1,0 +1,60 @@
+// The one seam between the product's payment callables and whoever takes the money. The service
+// ships a local implementation (local_provider.h) with its own checkout, onboarding and
+// dashboard pages; a hosted provider can take its place behind the same calls.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/resource_path.h"
+#include "core/status.h"
+#include "payments/tier.h"
+
+namespace lyravine::payments {
+
+struct CheckoutRequest {
+  std::string fan_uid;
+  std::string artist_uid;
+  Tier tier = Tier::kFan;
+  // Where the browser goes after paying: `{return_origin}/#/success`.
+  std::string return_origin;
+  // The service's base address, for the checkout page's own address.
+  std::string service_url;
+};
+
+struct CancelRequest {
+  std::string fan_uid;
+  std::string artist_uid;
+  // Set when a removed support record asked for the cancel: nothing happens once that record
+  // exists again, so a late cancel never ends a support that was bought anew.
+  std::optional<ResourcePath> removed_record;
+};
+
+class PaymentProvider {
+ public:
+  virtual ~PaymentProvider() = default;
+
+  // Opens a checkout for one month of `tier`, renewed monthly; the address of its page.
+  virtual Result<std::string> StartCheckout(const CheckoutRequest& request) = 0;
+
+  // Stops the fan's subscription to the artist and removes both support records together.
+  // Nothing to cancel is a success.
+  virtual Status CancelSubscription(const CancelRequest& request) = 0;
+
+  // Creates the user's payout account on the first call and reuses it after; the address of
+  // its onboarding page. Records the account id on the user record.
+  virtual Result<std::string> StartPayoutOnboarding(const std::string& uid,
+                                                    const std::string& service_url) = 0;
+
+  // The address of a short-lived read-only dashboard of the user's payout account;
+  // failed-precondition until onboarding is finished.
+  virtual Result<std::string> DashboardLink(const std::string& uid,
+                                            const std::string& service_url) = 0;
+
+  // Ends every subscription the user pays or receives, closes the payout account, erases card
+  // and payout identity and the payment fields of the user record; past payments stay in the
+  // ledger under an anonymised id.
+  virtual Status DeleteCustomerData(const std::string& uid) = 0;
+};
+
+}  // namespace lyravine::payments

@@ -1,0 +1,38 @@
+// The two ways to support an artist and what they cost, in integer cents: a fan pays 1,00 € a
+// month, a premium fan 3,49 €. The artist's share of each payment is kept in tenths of a cent
+// (63,5 ct of a fan payment, 2,84 € of a premium one) so that shares add up exactly; a balance
+// is their sum rounded down to whole cents, so nothing is paid out twice or lost.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lyravine::payments {
+
+enum class Tier { kFan, kPremium };
+
+inline constexpr std::string_view kCurrency = "eur";
+
+// "fan" or "premium", as support records and sessions store it.
+std::string_view TierName(Tier tier);
+// The tier a stored name stands for; nullopt for anything else.
+std::optional<Tier> ParseTier(std::string_view name);
+
+// 100 for a fan, 349 for a premium fan: the monthly price in cents.
+int64_t PriceCents(Tier tier);
+// 635 for a fan payment, 2840 for a premium one: the artist's share in tenths of a cent.
+int64_t ArtistShareTenthCents(Tier tier);
+
+// Whether `held` already grants what `wanted` would: premium covers fan.
+bool Covers(Tier held, Tier wanted);
+
+// "1,00 €": cents as euros the way the pages show prices.
+std::string FormatEuros(int64_t cents);
+
+// The artist's balance in whole cents: the shares (tenths of a cent) summed, rounded down.
+int64_t BalanceCents(const std::vector<int64_t>& share_tenth_cents);
+
+}  // namespace lyravine::payments
