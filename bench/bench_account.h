@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "auth/account_service.h"
 #include "http_client.h"
 
 namespace lyravine::bench {
@@ -24,5 +25,9 @@ std::string CredentialsJson(const std::string& email, const std::string& passwor
 // Creates the account over /auth/v1/signUp; throws std::runtime_error when the server refuses.
 BenchAccount SignUp(testing::HttpClient& client, const std::string& email,
                     const std::string& password);
+
+// Creates the account in the store of a service that is not running yet, each from an address
+// of its own (the service limits sign-ups per address); throws std::runtime_error on failure.
+BenchAccount SignUpInStore(auth::AccountService& accounts, const std::string& email);
 
 }  // namespace lyravine::bench

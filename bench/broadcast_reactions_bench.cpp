@@ -46,11 +46,7 @@ Cast Prepare(const std::filesystem::path& data_dir) {
   auto opened = cli::OperatorAccounts::Open(settings);
   Check(opened.status());
   cli::OperatorAccounts& store = **opened;
-  auto account = [&](const std::string& email) {
-    auto session = store.accounts().SignUp(email, "bench-password", "127.0.0.1");
-    Check(session.status());
-    return BenchAccount{session->account.uid, session->id_token};
-  };
+  auto account = [&](const std::string& email) { return SignUpInStore(store.accounts(), email); };
   Cast cast{.author = account("author@bench.example")};
   std::vector<docs::Write> writes;
   auto set = [&](const std::string& path, Map fields) {

@@ -1,9 +1,12 @@
 // Runs every benchmark in turn; each prints its figures against a baseline of the same run.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "song_corpus.h"
 #include "temp_dir.h"
@@ -17,33 +20,62 @@ void RunFileTransferBenchmark();
 void RunSignInBenchmark();
 void RunRulesOverheadBenchmark();
 void RunBroadcastReactionBenchmark();
+void RunCheckoutBenchmark();
 void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t songs);
 void RunColdStartBenchmark(const std::filesystem::path& loaded_dir, int64_t songs);
 }  // namespace lyravine::bench
 
-int main() {
-  using namespace lyravine::bench;
+namespace {
+
+using lyravine::bench::BenchSongCount;
+using lyravine::bench::LoadSongs;
+
+// The song-corpus benchmarks share one loaded store, which takes a few minutes.
+void RunQueryBenchmarks() {
+  lyravine::testing::TempDir songs_dir;
+  const int64_t songs = BenchSongCount();
+  std::fprintf(stderr, "loading %lld songs for the query benchmarks\n",
+               static_cast<long long>(songs));
+  LoadSongs(songs_dir.path(), songs);
+  lyravine::bench::RunPrefixQueryBenchmark(songs_dir.path(), songs);
+  lyravine::bench::RunColdStartBenchmark(songs_dir.path(), songs);
+}
+
+struct Benchmark {
+  const char* name;
+  void (*run)();
+};
+
+constexpr Benchmark kBenchmarks[] = {
+    {"commit", lyravine::bench::RunCommitBenchmark},
+    {"point-read", lyravine::bench::RunPointReadBenchmark},
+    {"fanout", lyravine::bench::RunFanoutBenchmark},
+    {"commit-stall", lyravine::bench::RunCommitStallBenchmark},
+    {"file-transfer", lyravine::bench::RunFileTransferBenchmark},
+    {"sign-in", lyravine::bench::RunSignInBenchmark},
+    {"rules-overhead", lyravine::bench::RunRulesOverheadBenchmark},
+    {"broadcast-reactions", lyravine::bench::RunBroadcastReactionBenchmark},
+    {"checkout", lyravine::bench::RunCheckoutBenchmark},
+    {"queries", RunQueryBenchmarks},
+};
+
+}  // namespace
+
+// `lyravine-bench` runs every benchmark; `lyravine-bench NAME...` only those named.
+int main(int argc, char** argv) {
   // The fan-out benchmark holds 10,000 sockets.
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
+  const std::vector<std::string_view> wanted(argv + 1, argv + argc);
   try {
-    RunCommitBenchmark();
-    RunPointReadBenchmark();
-    RunFanoutBenchmark();
-    RunCommitStallBenchmark();
-    RunFileTransferBenchmark();
-    RunSignInBenchmark();
-    RunRulesOverheadBenchmark();
-    RunBroadcastReactionBenchmark();
-    lyravine::testing::TempDir songs_dir;
-    const int64_t songs = BenchSongCount();
-    std::fprintf(stderr, "loading %lld songs for the query benchmarks\n",
-                 static_cast<long long>(songs));
-    LoadSongs(songs_dir.path(), songs);
-    RunPrefixQueryBenchmark(songs_dir.path(), songs);
-    RunColdStartBenchmark(songs_dir.path(), songs);
+    for (const Benchmark& benchmark : kBenchmarks) {
+      if (wanted.empty() ||
+          std::find(wanted.begin(), wanted.end(), benchmark.name) != wanted.end()) {
+        benchmark.run();
+      }
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
     return 1;

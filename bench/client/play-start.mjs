@@ -10,7 +10,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { launchChromium, startServer } from "@lyravine/test-support";
+import { freePort, launchChromium, startServer } from "@lyravine/test-support";
 
 import { buildClient, median, operator as runOperator, seedDemo, serverIn, signInPage } from "./support.mjs";
 
@@ -47,7 +47,7 @@ function toneWav(seconds) {
 }
 
 // The demo data, one song of the first demo artist and an album that lists it.
-function seed(work, dataDir) {
+function seed(work, dataDir, baseUrl) {
   const lines = seedDemo(server, dataDir);
   const artist = lines.find((line) => line.account === "artist");
   const wavPath = join(work, "song.wav");
@@ -56,8 +56,8 @@ function seed(work, dataDir) {
   const { token } = JSON.parse(
     operator(dataDir, ["files", "put", path, wavPath, "--content-type", "audio/wav"]),
   );
-  // Relative, so the address holds whichever port the service gets.
-  const songURL = `/files/v1/o/${encodeURIComponent(path)}?token=${token}`;
+  // A download address of the service, for which the player asks a granted address.
+  const songURL = `${baseUrl}/files/v1/o/${encodeURIComponent(path)}?token=${token}`;
   const song = {
     songID: "bench-song",
     title: "Bench Song",
@@ -75,10 +75,12 @@ function seed(work, dataDir) {
 }
 
 
-// Notes when a click happens and when an audio element first plays after its `play()`.
+// Notes when a click happens, when an audio element first plays after its `play()` and the
+// address the player played (the song's granted address).
 function watchPlayback() {
   const play = HTMLMediaElement.prototype.play;
   HTMLMediaElement.prototype.play = function playAndWatch() {
+    if (window.benchClickAt !== undefined) window.benchPlayedSrc ??= this.src;
     this.addEventListener("playing", () => (window.benchPlayingAt = performance.now()), {
       once: true,
     });
@@ -120,8 +122,14 @@ async function main() {
   const browser = await launchChromium();
   try {
     buildClient(appDir);
-    const { artist, songURL } = seed(work, dataDir);
-    service = await startServer({ binary: server, dataDir, args: ["--app", appDir] });
+    const port = await freePort();
+    const { artist } = seed(work, dataDir, `http://127.0.0.1:${port}`);
+    service = await startServer({
+      binary: server,
+      dataDir,
+      listen: `127.0.0.1:${port}`,
+      args: ["--app", appDir],
+    });
     const page = await browser.newPage();
     await page.addInitScript(watchPlayback);
     await signInPage(page, service.url, artist);
@@ -130,6 +138,8 @@ async function main() {
 
     // One start of each first, so that neither pays for the first fetch of the file.
     await playerStartMs(page, row);
+    // The same file from the same address, without the player's work.
+    const songURL = await page.evaluate(() => window.benchPlayedSrc);
     await plainStartMs(page, songURL);
     const player = [];
     const plain = [];

@@ -54,6 +54,22 @@ afterEach(async () => {
 });
 
 describe("the full song's address", () => {
+  // First in the file, so that no address is kept yet.
+  it("is asked for once per listener and song while it is fresh", async () => {
+    await signInWithEmailAndPassword(backend.auth, kFanEmail, kPassword);
+    const fetches = vi.spyOn(globalThis, "fetch");
+    const first = await songAudio.fullSongAddress(songURL);
+    const again = await songAudio.fullSongAddress(songURL);
+    expect(again).toBe(first);
+    expect(fetches.mock.calls.filter(([url]) => String(url).includes("grant"))).toHaveLength(1);
+    fetches.mockRestore();
+
+    // Another listener on the same page gets no address granted to the first.
+    await signOut(backend.auth);
+    await signInWithEmailAndPassword(backend.auth, kStrangerEmail, kPassword);
+    await expect(songAudio.fullSongAddress(songURL)).rejects.toBeInstanceOf(LyravineError);
+  });
+
   it("is granted to a supporter, while the stored address is refused", async () => {
     await signInWithEmailAndPassword(backend.auth, kFanEmail, kPassword);
     const granted = await songAudio.fullSongAddress(songURL);
