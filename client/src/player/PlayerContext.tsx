@@ -27,14 +27,22 @@ export type Player = PlayerState & PlayerActions;
 
 const PlayerContext = createContext<AudioPlayerService | null>(null);
 
+/** Loads a module once; later starts await the kept promise instead of the module loader. */
+function loadedOnce<Module>(load: () => Promise<Module>): () => Promise<Module> {
+  let loading: Promise<Module> | undefined;
+  return () => (loading ??= load());
+}
+
 // The fan-status read, the granted address and the stream report load with the first song, not
 // with the page, so the first load before the gate stays small.
+const supportModule = loadedOnce(() => import("../services/support"));
+const songAudioModule = loadedOnce(() => import("../services/songAudio"));
+
 function createPlayer(): AudioPlayerService {
   return new AudioPlayerService({
     signedInUid,
-    isFanOf: async (uid, artistID) => (await import("../services/support")).isFanOf(uid, artistID),
-    fullSongAddress: async (songURL) =>
-      (await import("../services/songAudio")).fullSongAddress(songURL),
+    isFanOf: async (uid, artistID) => (await supportModule()).isFanOf(uid, artistID),
+    fullSongAddress: async (songURL) => (await songAudioModule()).fullSongAddress(songURL),
     reportStream: (item, seconds) =>
       void import("../services/interactions").then(({ trackStream }) => trackStream(item, seconds)),
     createAudio: (src) => new Audio(src),
