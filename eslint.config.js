@@ -69,7 +69,7 @@ export default tseslint.config(
     },
   },
   {
-    // The user sees alerts and questions through components/alerts.ts alone.
+    // The user sees alerts, questions and prompts through components/alerts.ts alone.
     files: ["client/src/**/*.{ts,tsx}"],
     ignores: ["client/src/components/alerts.ts"],
     rules: {
@@ -77,11 +77,13 @@ export default tseslint.config(
         "error",
         { name: "alert", message: "Use reportFailure or showNotice of components/alerts." },
         { name: "confirm", message: "Use askUser of components/alerts." },
+        { name: "prompt", message: "Use askForText of components/alerts." },
       ],
       "no-restricted-properties": [
         "error",
         { object: "window", property: "alert", message: "Use components/alerts." },
         { object: "window", property: "confirm", message: "Use components/alerts." },
+        { object: "window", property: "prompt", message: "Use components/alerts." },
       ],
     },
   },

@@ -174,10 +174,14 @@ TEST_F(CounterInflationTest, MerchViewsCountOncePerVisitorAndWindow) {
   const Session artist = SignUp("ava");
   const Session bob = SignUp("bob");
   const std::string item = "users/" + artist.uid + "/merch/m1";
-  CommitOk(
-      {{{"set", item},
-        {"fields", {{"id", "m1"}, {"uid", artist.uid}, {"title", "Shirt"}, {"merchClicks", 0}}}}},
-      artist.auth);
+  CommitOk({{{"set", item},
+             {"fields",
+              {{"id", "m1"},
+               {"uid", artist.uid},
+               {"title", "Shirt"},
+               {"orderLink", "https://shop.example/shirt"},
+               {"merchClicks", 0}}}}},
+           artist.auth);
 
   struct Click {
     std::string caller;         // "bob", or "" for a signed-out visitor
@@ -219,7 +223,12 @@ TEST_F(CounterInflationTest, WithoutATrustedProxyAForwardedAddressNamesNoNewVisi
   Start({});
   const Session artist = SignUp("ava");
   const std::string item = "users/" + artist.uid + "/merch/m1";
-  CommitOk({{{"set", item}, {"fields", {{"id", "m1"}, {"uid", artist.uid}, {"merchClicks", 0}}}}},
+  CommitOk({{{"set", item},
+             {"fields",
+              {{"id", "m1"},
+               {"uid", artist.uid},
+               {"orderLink", "https://shop.example/shirt"},
+               {"merchClicks", 0}}}}},
            artist.auth);
   const json view = {
       {{"update", item}, {"transforms", {{{"field", "merchClicks"}, {"increment", 1}}}}}};

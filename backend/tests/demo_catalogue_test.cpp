@@ -116,6 +116,10 @@ TEST_F(DemoCatalogueTest, SongsAlbumsAndFilesArePublishedLikeUploads) {
     std::set<std::string> expected = kSongFields;
     if (fields["isInAlbum"]) expected.insert("albumID");
     if (fields.contains("lyrics")) expected.insert("lyrics");
+    if (fields.contains("preRelease")) {
+      EXPECT_EQ(fields["preRelease"], true);
+      expected.insert({"preRelease", "finaleReleaseDate"});
+    }
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(fields["title_lower"], Lower(fields["title"]));
     EXPECT_EQ(fields["genre_lower"], Lower(fields["genre"]));

@@ -58,7 +58,8 @@ TEST(SeedTest, DemoAccountsSignInAndCarryRegistrationRecords) {
     EXPECT_EQ(fields["email"], account["email"]);
     EXPECT_EQ(fields["isArtist"], artist);
     EXPECT_EQ(fields["pushEnabled"], true);
-    EXPECT_EQ(fields["allowsBookingRequests"], false);
+    // Nova Reyes takes booking requests in the demo.
+    EXPECT_EQ(fields["allowsBookingRequests"], account["email"] == "artist1@demo.lyravine");
     EXPECT_TRUE(fields["affiliateCode"].is_null());
     EXPECT_TRUE(fields["createdAt"].contains("$timestamp"));
     EXPECT_EQ(fields["artistName"].get<std::string>().empty(), !artist);

@@ -6,15 +6,21 @@
 // Usage: node bench/client/play-start.mjs BUILD_DIR   (BUILD_DIR holds bin/lyravine-server)
 /* global window, document, HTMLMediaElement, Audio -- used by the functions run in the page */
 import { Buffer } from "node:buffer";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { freePort, launchChromium, startServer } from "@lyravine/test-support";
+import { freePort } from "@lyravine/test-support";
 
-import { buildClient, median, operator as runOperator, seedDemo, serverIn, signInPage } from "./support.mjs";
+import {
+  alternatingMedians,
+  operator as runOperator,
+  printRatio,
+  seedDemo,
+  serverIn,
+  signInPage,
+  withBuiltClient,
+} from "./support.mjs";
 
-const kRuns = 20;
 const kSongSeconds = 30;
 const kSampleRate = 44100;
 
@@ -74,7 +80,6 @@ function seed(work, dataDir, baseUrl) {
   return { artist, songURL };
 }
 
-
 // Notes when a click happens, when an audio element first plays after its `play()` and the
 // address the player played (the song's granted address).
 function watchPlayback() {
@@ -114,50 +119,22 @@ function plainStartMs(page, songURL) {
   );
 }
 
-async function main() {
-  const work = mkdtempSync(join(tmpdir(), "lyravine-play-start-"));
-  const dataDir = join(work, "data");
-  const appDir = join(work, "app");
-  let service;
-  const browser = await launchChromium();
-  try {
-    buildClient(appDir);
-    const port = await freePort();
-    const { artist } = seed(work, dataDir, `http://127.0.0.1:${port}`);
-    service = await startServer({
-      binary: server,
-      dataDir,
-      listen: `127.0.0.1:${port}`,
-      args: ["--app", appDir],
-    });
-    const page = await browser.newPage();
-    await page.addInitScript(watchPlayback);
-    await signInPage(page, service.url, artist);
-    await page.goto(`${service.url}/#/album/bench-album?uid=${artist.uid}`);
-    const row = page.locator("li", { hasText: "Bench Song" });
+await withBuiltClient("play-start", server, async ({ work, dataDir, browser, serve }) => {
+  const port = await freePort();
+  const { artist } = seed(work, dataDir, `http://127.0.0.1:${port}`);
+  const service = await serve({ listen: `127.0.0.1:${port}` });
+  const page = await browser.newPage();
+  await page.addInitScript(watchPlayback);
+  await signInPage(page, service.url, artist);
+  await page.goto(`${service.url}/#/album/bench-album?uid=${artist.uid}`);
+  const row = page.locator("li", { hasText: "Bench Song" });
 
-    // One start of each first, so that neither pays for the first fetch of the file.
-    await playerStartMs(page, row);
-    // The same file from the same address, without the player's work.
-    const songURL = await page.evaluate(() => window.benchPlayedSrc);
-    await plainStartMs(page, songURL);
-    const player = [];
-    const plain = [];
-    for (let run = 0; run < kRuns; run++) {
-      player.push(await playerStartMs(page, row));
-      plain.push(await plainStartMs(page, songURL));
-    }
-    const playerMs = median(player);
-    const plainMs = median(plain);
-    console.log(
-      `playSong to playing: ${playerMs.toFixed(1)} ms | plain audio element: ` +
-        `${plainMs.toFixed(1)} ms | ratio ${(playerMs / plainMs).toFixed(3)}`,
-    );
-  } finally {
-    await browser.close();
-    await service?.stop();
-    rmSync(work, { recursive: true, force: true });
-  }
-}
-
-await main();
+  // The same file from the same address, without the player's work: the address is the one the
+  // player played first, in the warm-up that comes before the first plain start.
+  let songURL;
+  const [playerMs, plainMs] = await alternatingMedians(
+    () => playerStartMs(page, row),
+    async () => plainStartMs(page, (songURL ??= await page.evaluate(() => window.benchPlayedSrc))),
+  );
+  printRatio("playSong to playing", playerMs, "plain audio element", plainMs);
+});

@@ -36,7 +36,7 @@ export class Operator {
 /** A real server with the product's access rules, for a test file that needs records seeded. */
 export class SeededServer {
   private constructor(
-    private readonly running: RunningServer,
+    private running: RunningServer,
     private readonly dataDir: string,
   ) {}
 
@@ -48,6 +48,17 @@ export class SeededServer {
 
   get url(): string {
     return this.running.url;
+  }
+
+  /**
+   * Stops the server, runs `write` with operator rights and starts it again at the same address,
+   * as when another service writes while a page waits.
+   */
+  async whileStopped(write: (operator: Operator) => void): Promise<void> {
+    const { port } = this.running;
+    await this.running.stop();
+    write(new Operator(this.dataDir));
+    this.running = await startServer({ dataDir: this.dataDir, listen: `127.0.0.1:${port}` });
   }
 
   async stop(): Promise<void> {

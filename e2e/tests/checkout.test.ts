@@ -1,21 +1,12 @@
-import {
-  collection,
-  createApp,
-  createUserWithEmailAndPassword,
-  doc,
-  getAuth,
-  getDocs,
-  getDocuments,
-  query,
-  setDoc,
-  where,
-} from "@lyravine/sdk";
+import { collection, createApp, getDocs, getDocuments, query, where } from "@lyravine/sdk";
 import type { Page } from "playwright-core";
 import { describe, expect } from "vitest";
 
 import { reachesRoute, routeUrl, signIn, site } from "../support/app";
+import { signInToFeed } from "../support/browsing";
+import { payWith } from "../support/checkout";
 import { test } from "../support/fixtures";
-import type { DemoAccount } from "../support/site";
+import { Person } from "../support/people";
 import { CatalogueReader } from "../support/uploads";
 
 // Long enough for a checkout with two cards and a song heard past its preview.
@@ -27,22 +18,6 @@ interface StripeMessage {
   origin: string;
   fromCheckout: boolean;
   data: { type?: string; partyId?: string };
-}
-
-/** A new listener with the user record registration writes. */
-async function newListener(name: string): Promise<DemoAccount> {
-  const app = createApp({ serviceUrl: site.baseUrl });
-  const email = `listener-${crypto.randomUUID()}@e2e.lyravine`;
-  const password = "listener-pass-1";
-  const { user } = await createUserWithEmailAndPassword(getAuth(app), email, password);
-  await setDoc(doc(getDocuments(app), "users", user.uid), {
-    uid: user.uid,
-    email,
-    name,
-    name_lower: name.toLowerCase(),
-    isArtist: false,
-  });
-  return { email, password, uid: user.uid };
 }
 
 async function firstSongOf(artistID: string): Promise<{ id: string; title: string }> {
@@ -93,23 +68,14 @@ async function addCheckoutButton(page: Page, artistUid: string): Promise<void> {
   }, artistUid);
 }
 
-async function payWith(checkout: Page, card: string): Promise<void> {
-  await checkout.getByLabel("Card number").fill(card);
-  await checkout.getByLabel("Expiry (MM/YY)").fill("12/39");
-  await checkout.getByLabel("CVC").fill("123");
-  await checkout.getByLabel("Name on card").fill("Paula Payer");
-  await checkout.getByRole("button", { name: /^Pay / }).click();
-}
-
 describe("checkout", () => {
   test(
     "a declined card charges nothing, a good one makes the listener a fan who hears it all",
     { timeout: kLongTestMs },
     async ({ page }) => {
-      const listener = await newListener("Paula Payer");
+      const listener = await Person.listener("Paula Payer");
       const song = await firstSongOf(site.artist.uid);
-      await signIn(page, listener);
-      await page.getByRole("heading", { name: "Feed" }).waitFor();
+      await signInToFeed(page, listener);
       await page.goto(routeUrl(`/song/${song.id}`));
       await page
         .getByText("20 seconds preview. Become a fan to listen to the full song.")

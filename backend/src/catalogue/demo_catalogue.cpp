@@ -15,6 +15,7 @@ namespace lyravine::catalogue {
 namespace {
 
 constexpr int kCoverSide = 500;
+constexpr int64_t kDayMicros = 24LL * 60 * 60 * 1000 * 1000;
 // The songs of the listener's library: indexes into DemoSongs().
 constexpr std::array<std::size_t, 4> kLibrarySongs = {0, 4, 6, 10};
 
@@ -70,7 +71,7 @@ class CatalogueWriter {
   }
 
   Result<std::string> WriteSong(const DemoSongSpec& spec, const std::vector<std::string>& album_ids,
-                                const std::vector<std::string>& album_covers) {
+                                const std::vector<std::string>& album_covers, Timestamp now) {
     const DemoArtist& artist = artists_[static_cast<std::size_t>(spec.artist)];
     const std::string id = GenerateUuidV4();
     const std::vector<int16_t> samples = RenderMelody(spec.melody, kDemoSampleRate);
@@ -116,6 +117,10 @@ class CatalogueWriter {
              {"duration", spec.melody.seconds}};
     if (in_album) song["albumID"] = album_ids[static_cast<std::size_t>(spec.album)];
     if (!spec.lyrics.empty()) song["lyrics"] = spec.lyrics;
+    if (spec.release_in_days > 0) {
+      song["preRelease"] = true;
+      song["finaleReleaseDate"] = Timestamp{now.micros + spec.release_in_days * kDayMicros};
+    }
     // Both copies in one commit, top-level first, each with its own commit-time stamp.
     LV_ASSIGN_OR_RETURN(docs::Write top, StampedWrite("songs/" + id, song, "date_added"));
     LV_ASSIGN_OR_RETURN(docs::Write own, StampedWrite("users/" + artist.uid + "/songs/" + id,
@@ -204,7 +209,8 @@ Status SeedDemoCatalogue(docs::Database& database, files::ObjectStore& objects, 
   LV_RETURN_IF_ERROR(writer.WriteAlbumCovers(album_ids, album_covers));
   std::vector<std::string> song_ids;
   for (const DemoSongSpec& spec : DemoSongs()) {
-    LV_ASSIGN_OR_RETURN(std::string id, writer.WriteSong(spec, album_ids, album_covers));
+    LV_ASSIGN_OR_RETURN(std::string id,
+                        writer.WriteSong(spec, album_ids, album_covers, clock.Now()));
     song_ids.push_back(std::move(id));
   }
   LV_RETURN_IF_ERROR(writer.WriteAlbums(album_ids, album_covers, song_ids));

@@ -127,6 +127,16 @@ const std::vector<DemoSongSpec>& DemoSongs() {
        .written_by = "Theo Brandt",
        .produced_by = "Theo B",
        .melody = {.key = 11, .tempo_bpm = 80, .progression = 2, .seed = 127, .seconds = 50}},
+      // Announced in Theo's broadcast: on his profile, locked until its release.
+      {.artist = kTheo,
+       .title = "Night Drive",
+       .genre = "Hip-Hop",
+       .written_by = "Theo Brandt",
+       .produced_by = "Theo B",
+       .melody =
+           {.key = 4, .minor = true, .tempo_bpm = 92, .progression = 1, .seed = 131, .seconds = 56},
+       .cover = {{10, 10, 40}, {90, 40, 160}, {255, 210, 120}, CoverMotif::kRings},
+       .release_in_days = 3},
   };
   return kSongs;
 }

@@ -28,7 +28,8 @@ struct DemoSongSpec {
   std::string lyrics;  // empty when the artist added none
   bool explicit_content = false;
   MelodyRecipe melody;
-  CoverDesign cover;  // singles only; album songs show the album's cover
+  CoverDesign cover;        // singles only; album songs show the album's cover
+  int release_in_days = 0;  // above 0: a pre-release, released that many days after seeding
 };
 
 const std::vector<DemoAlbumSpec>& DemoAlbums();

@@ -9,6 +9,7 @@
 #include "docs/set_write.h"
 #include "notifications/demo_news.h"
 #include "payments/demo_payments.h"
+#include "profiles/demo_profiles.h"
 
 namespace lyravine::cli {
 namespace {
@@ -156,14 +157,11 @@ const DemoPerson& PersonByEmail(const SeedContext& context, std::string_view ema
 }
 
 // The listener is a fan of Theo B only, so that Theo's songs play in full and Nova's as
-// previews; the other listeners are fans and premium fans of both. Theo B can be paid; Nova
-// Reyes started payout onboarding but did not finish it.
+// previews; the other listeners are fans and premium fans of both. Both artists can be paid.
 Status SeedPayments(SeedContext& context) {
   const DemoPerson& nova = PersonByEmail(context, "artist1@demo.lyravine");
   const DemoPerson& theo = PersonByEmail(context, "artist2@demo.lyravine");
-  payments::DemoPaymentsCast cast{.onboarded_artist = theo.uid,
-                                  .onboarded_name = theo.name,
-                                  .onboarding_artist = nova.uid,
+  payments::DemoPaymentsCast cast{.payees = {{theo.uid, theo.name}, {nova.uid, nova.name}},
                                   .public_url = context.public_url};
   const auto support = [&](std::string_view email, const DemoPerson& artist, payments::Tier tier) {
     const DemoPerson& fan = PersonByEmail(context, email);
@@ -190,11 +188,33 @@ Status SeedNews(SeedContext& context) {
   return notifications::SeedDemoNews(context.database, context.clock, cast);
 }
 
+profiles::DemoProfilesCast ProfilesCast(const SeedContext& context) {
+  profiles::DemoProfilesCast cast{.listener = PersonByEmail(context, "listener@demo.lyravine").uid,
+                                  .nova = PersonByEmail(context, "artist1@demo.lyravine").uid,
+                                  .theo = PersonByEmail(context, "artist2@demo.lyravine").uid,
+                                  .public_url = context.public_url};
+  for (const DemoPerson& person : context.seed.people) {
+    if (person.role == "listener" && person.uid != cast.listener) cast.others.push_back(person.uid);
+  }
+  return cast;
+}
+
+// Pins, links, tours, booking requests and merch of the artists' pages.
+Status SeedArtistPages(SeedContext& context) {
+  return profiles::SeedDemoArtistPages(context.database, context.objects, context.clock,
+                                       ProfilesCast(context));
+}
+
+// The listener's playlists and favourites, and a public playlist of Nova's.
+Status SeedPlaylists(SeedContext& context) {
+  return profiles::SeedDemoPlaylists(context.database, context.clock, ProfilesCast(context));
+}
+
 // The areas in the order they run; an area may use what the ones before it made.
 using SeedArea = Status (*)(SeedContext&);
-constexpr std::array<SeedArea, 7> kAreas = {
-    SeedAccounts,  SeedUserRecords, SeedSelfSupport, SeedAffiliateCodes,
-    SeedCatalogue, SeedPayments,    SeedNews};
+constexpr std::array<SeedArea, 9> kAreas = {SeedAccounts,       SeedUserRecords, SeedSelfSupport,
+                                            SeedAffiliateCodes, SeedCatalogue,   SeedPayments,
+                                            SeedNews,           SeedArtistPages, SeedPlaylists};
 
 }  // namespace
 

@@ -13,9 +13,7 @@ namespace lyravine::notifications {
 namespace {
 
 constexpr int kFollowTag = 1;
-constexpr int kPlaylistTag = 2;
 constexpr int kConcertTag = 4;
-constexpr int kBookingTag = 6;
 constexpr int64_t kMinuteMicros = 60LL * 1000 * 1000;
 
 struct Batch {
@@ -108,7 +106,8 @@ Status SeedDemoNews(docs::Database& database, Clock& clock, const DemoNewsCast& 
   LV_RETURN_IF_ERROR(Follow(batch, nova, theo, earlier()));
   LV_RETURN_IF_ERROR(Follow(batch, lena, nova, earlier()));
 
-  // Saves, playlist additions, concert plans and booking requests for both artists.
+  // Saves, concert plans and tickets for both artists; playlist additions and booking requests
+  // come with the playlists and requests they announce (profiles/).
   for (const std::string& artist : cast.artists) {
     LV_ASSIGN_OR_RETURN(std::vector<std::string> songs, SongsOf(database, artist));
     for (std::size_t i = 0; i < cast.listeners.size(); ++i) {
@@ -120,14 +119,6 @@ Status SeedDemoNews(docs::Database& database, Clock& clock, const DemoNewsCast& 
                                        .song_id = song,
                                        .artist_id = artist,
                                        .date = earlier()}));
-      if (i % 2 == 0) {
-        LV_RETURN_IF_ERROR(batch.Notify({.to_uid = artist,
-                                         .sender_uid = listener,
-                                         .tag = kPlaylistTag,
-                                         .song_id = song,
-                                         .artist_id = artist,
-                                         .date = earlier()}));
-      }
     }
     LV_RETURN_IF_ERROR(batch.Notify({.to_uid = artist,
                                      .sender_uid = cast.listeners[1],
@@ -137,11 +128,6 @@ Status SeedDemoNews(docs::Database& database, Clock& clock, const DemoNewsCast& 
     LV_RETURN_IF_ERROR(batch.Notify({.to_uid = artist,
                                      .sender_uid = lena,
                                      .tag = kTicketBoughtTag,
-                                     .artist_id = artist,
-                                     .date = earlier()}));
-    LV_RETURN_IF_ERROR(batch.Notify({.to_uid = artist,
-                                     .sender_uid = cast.listeners[1],
-                                     .tag = kBookingTag,
                                      .artist_id = artist,
                                      .date = earlier()}));
   }

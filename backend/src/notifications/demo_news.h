@@ -1,5 +1,6 @@
-// Demo data of the news between people: follows, notifications of every kind with seen counters
-// that leave some news unread, and broadcasts with reactions from the author's supporters.
+// Demo data of the news between people: follows, notifications with seen counters that leave
+// some news unread (playlist additions and booking requests come with their records, from
+// profiles/), and broadcasts with reactions from the author's supporters.
 #pragma once
 
 #include <string>

@@ -43,6 +43,23 @@ Status Pay(LocalPaymentProvider& provider, Clock& clock, const DemoSupport& supp
   return Status::Ok();
 }
 
+Status FinishOnboarding(LocalPaymentProvider& provider, const DemoPayee& payee,
+                        const std::string& public_url) {
+  LV_ASSIGN_OR_RETURN(std::string onboarding,
+                      provider.StartPayoutOnboarding(payee.artist, public_url));
+  const std::string id = IdOf(onboarding);
+  LV_ASSIGN_OR_RETURN(OnboardingPage shown, provider.ShowOnboarding(id));
+  LV_ASSIGN_OR_RETURN(
+      OnboardingPage done,
+      provider.SubmitOnboarding(
+          id, shown.form_token,
+          {.name = payee.name, .address = "Kastanienallee 12, 10435 Berlin", .iban = kTestIban}));
+  if (done.state != OnboardingPage::State::kDone) {
+    return Internal("the demo onboarding of " + payee.artist + " did not finish: " + done.message);
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status SeedDemoPayments(docs::Database& database, Clock& clock, const DemoPaymentsCast& cast) {
@@ -50,19 +67,10 @@ Status SeedDemoPayments(docs::Database& database, Clock& clock, const DemoPaymen
   for (const DemoSupport& support : cast.supports) {
     LV_RETURN_IF_ERROR(Pay(provider, clock, support, cast.public_url));
   }
-  LV_ASSIGN_OR_RETURN(std::string onboarding,
-                      provider.StartPayoutOnboarding(cast.onboarded_artist, cast.public_url));
-  const std::string id = IdOf(onboarding);
-  LV_ASSIGN_OR_RETURN(OnboardingPage shown, provider.ShowOnboarding(id));
-  LV_ASSIGN_OR_RETURN(OnboardingPage done,
-                      provider.SubmitOnboarding(id, shown.form_token,
-                                                {.name = cast.onboarded_name,
-                                                 .address = "Kastanienallee 12, 10435 Berlin",
-                                                 .iban = kTestIban}));
-  if (done.state != OnboardingPage::State::kDone) {
-    return Internal("the demo onboarding did not finish: " + done.message);
+  for (const DemoPayee& payee : cast.payees) {
+    LV_RETURN_IF_ERROR(FinishOnboarding(provider, payee, cast.public_url));
   }
-  return provider.StartPayoutOnboarding(cast.onboarding_artist, cast.public_url).status();
+  return Status::Ok();
 }
 
 }  // namespace lyravine::payments

@@ -1,7 +1,7 @@
 // The payments of `seed --demo`: each demo support is a checkout opened and paid with the good
 // test card through the same provider calls the pages use, so that it has its subscription,
 // ledger entry, support records and "new fan" notification, and cancel and the dashboard work
-// on it. One artist finishes payout onboarding, the other only starts it.
+// on it. Both artists finish payout onboarding.
 #pragma once
 
 #include <string>
@@ -21,11 +21,15 @@ struct DemoSupport {
   Tier tier = Tier::kFan;
 };
 
+// An artist who finished payout onboarding under the account holder's name.
+struct DemoPayee {
+  std::string artist;
+  std::string name;
+};
+
 struct DemoPaymentsCast {
   std::vector<DemoSupport> supports;  // paid in this order; a later premium one upgrades
-  std::string onboarded_artist;       // payout account with onboarding finished
-  std::string onboarded_name;         // the account holder's name
-  std::string onboarding_artist;      // payout account, onboarding not finished
+  std::vector<DemoPayee> payees;      // payout accounts with onboarding finished
   std::string public_url;             // the base of the pages' addresses
 };
 

@@ -3,6 +3,7 @@
 // access codes of the protected document view.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,7 +57,21 @@ bool KeepsAccountEmail(const RuleInput& in) {
   return email == nullptr || (email->is_string() && IsSameEmail(email->string(), in.caller.email));
 }
 
-enum class FieldType { kText, kTextOrNull, kBoolean, kNumber, kTimestamp, kTextList };
+enum class FieldType { kText, kTextOrNull, kBoolean, kNumber, kTimestamp, kTextList, kPins };
+
+// A profile shows at most three pinned songs, each once.
+constexpr std::size_t kMaxPinnedSongs = 3;
+
+bool IsPinList(const Value* value) {
+  if (!IsListOfText(value, kMaxPinnedSongs)) return false;
+  const Array& pins = value->array();
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    for (std::size_t j = i + 1; j < pins.size(); ++j) {
+      if (pins[i] == pins[j]) return false;
+    }
+  }
+  return true;
+}
 
 // The profile fields other people's views read, with the type those views expect: a record that
 // broke them would break every page that shows the person.
@@ -76,7 +91,7 @@ constexpr std::pair<std::string_view, FieldType> kUserFieldTypes[] = {
     {"allowsBookingRequests", FieldType::kBoolean},
     {"createdAt", FieldType::kTimestamp},
     {"affiliateCode", FieldType::kTextOrNull},
-    {"pinnedSongs", FieldType::kTextList},
+    {"pinnedSongs", FieldType::kPins},
     {"likedPlaylists", FieldType::kTextList},
     {"instagramName", FieldType::kText},
     {"tiktokName", FieldType::kText},
@@ -108,6 +123,8 @@ bool HasType(const Value* value, FieldType type) {
       return IsTimestamp(value);
     case FieldType::kTextList:
       return IsListOfText(value);
+    case FieldType::kPins:
+      return IsPinList(value);
   }
   return false;
 }

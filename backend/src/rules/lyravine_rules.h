@@ -22,5 +22,6 @@ void AddMerchRules(RuleTable& table);        // merch items
 void AddCommunityRules(RuleTable& table);    // community profiles, swipes, matches, chats, beats
 void AddPartyRules(RuleTable& table);        // listening parties, tickets, stage
 void AddInnerCircleRules(RuleTable& table);  // the premium hub, drops, votes, diaries
+void AddReportRules(RuleTable& table);       // reports for the operator
 
 }  // namespace lyravine::rules

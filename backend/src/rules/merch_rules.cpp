@@ -1,5 +1,7 @@
 // Access rules of merch: written whole by its owner; every opening by someone else, signed in
 // or not, counts one view.
+#include <string_view>
+
 #include "rules/catalogue_checks.h"
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
@@ -7,9 +9,16 @@
 namespace lyravine::rules {
 namespace {
 
+// Visitors open the order link in their browser: only a web address may be stored there.
+bool IsWebAddress(const Value* value) {
+  if (value == nullptr || !value->is_string()) return false;
+  std::string_view link = value->string();
+  return link.starts_with("http://") || link.starts_with("https://");
+}
+
 bool IsNewMerchItem(const RuleInput& in) {
   return in.CallerIs("uid") && FieldIsCaller(in, "uid") && FieldIsParam(in, "id", "merchId") &&
-         IsZero(in.Field("merchClicks"));
+         IsZero(in.Field("merchClicks")) && IsWebAddress(in.Field("orderLink"));
 }
 
 bool CountsMerchView(const RuleInput& in) {

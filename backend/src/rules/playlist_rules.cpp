@@ -102,30 +102,45 @@ bool IsNewOwnPlaylistCopy(const RuleInput& in) {
          in.NoneChanged(kKeptPlaylistFields);
 }
 
+// Membership lives in the top-level copy: leaving removes a member there alone, so the owner's
+// copy never decides who may edit it.
+bool IsMemberOfOwnersPlaylist(const RuleInput& in, const Document* top) {
+  return in.signed_in() && top != nullptr && PlaylistOwner(top) == in.param("uid") &&
+         ListHolds(FieldOf(top, "members"), in.uid());
+}
+
+std::string TopLevelCopyPath(const RuleInput& in) {
+  return JoinPath({"playlists", in.param("playlistId")});
+}
+
 // A member adds songs to the owner's copy through the playlist selector.
 bool MemberAddsSongs(const RuleInput& in) {
-  if (!in.signed_in() || !in.OnlyChanged({"songs"}) || !ArrayOnlyGrows(in, "songs")) return false;
-  if (ListHolds(in.BeforeField("members"), in.uid())) return true;
-  const Document* top = in.lookup.Get(JoinPath({"playlists", in.param("playlistId")}));
-  return top != nullptr && PlaylistOwner(top) == in.param("uid") &&
-         ListHolds(FieldOf(top, "members"), in.uid());
+  return in.OnlyChanged({"songs"}) && ArrayOnlyGrows(in, "songs") &&
+         IsMemberOfOwnersPlaylist(in, in.lookup.Get(TopLevelCopyPath(in)));
+}
+
+// Removing and reordering in the single playlist view keep the owner's copy equal to the list
+// the top-level copy holds after the same commit.
+bool EditorMirrorsTopLevelSongs(const RuleInput& in) {
+  if (!in.OnlyChanged({"songs"})) return false;
+  const Document* top = in.lookup.GetAfter(TopLevelCopyPath(in));
+  const Value* mirrored = in.AfterField("songs");
+  const Value* top_songs = FieldOf(top, "songs");
+  return IsMemberOfOwnersPlaylist(in, top) && mirrored != nullptr && top_songs != nullptr &&
+         *mirrored == *top_songs;
 }
 
 bool UpdatesOwnerPlaylistCopy(const RuleInput& in) {
   return (in.CallerIs("uid") && in.OnlyChanged({"isPublic", "songs"}) && SongsStayAList(in) &&
           IsBooleanOrAbsent(in.AfterField("isPublic"))) ||
-         MemberAddsSongs(in) || TogglesOwnMembership(in) || RemovesOnlyCallersSongs(in);
+         MemberAddsSongs(in) || EditorMirrorsTopLevelSongs(in) || TogglesOwnMembership(in) ||
+         RemovesOnlyCallersSongs(in);
 }
 
 // The owner's copy holds the playlist's code and its songs: its owner and the playlist's members
 // open it.
 bool ReadsOwnerPlaylistCopy(const RuleInput& in) {
-  if (in.CallerIs("uid")) return true;
-  if (!in.signed_in()) return false;
-  if (ListHolds(in.Field("members"), in.uid())) return true;
-  const Document* top = in.lookup.Get(JoinPath({"playlists", in.param("playlistId")}));
-  return top != nullptr && PlaylistOwner(top) == in.param("uid") &&
-         ListHolds(FieldOf(top, "members"), in.uid());
+  return in.CallerIs("uid") || IsMemberOfOwnersPlaylist(in, in.lookup.Get(TopLevelCopyPath(in)));
 }
 
 }  // namespace

@@ -137,5 +137,40 @@ TEST(PlaylistRulesTest, AllowsExactlyThePlaylistFlows) {
   });
 }
 
+// Membership lives in the top-level copy; the owner's copy follows the top-level songs list.
+TEST(PlaylistRulesTest, TakesMembershipFromTheTopLevelCopy) {
+  RuleCaseRunner runner(R"({
+    "users/bob": {"libraryID": "lib-bob"},
+    "playlists/p5": {"id": "p5", "ownerUID": "bob", "members": ["bob", "carol"],
+                     "songs": ["s1", "c1"], "isShared": true},
+    "users/bob/playlists/p5": {"id": "p5", "owner": "bob", "members": ["bob", "carol", "dave"],
+                               "songs": ["s1", "c1"]}
+  })");
+  runner.ExpectAll({
+      {"dave", AddToList("users/bob/playlists/p5", "songs", R"(["d1"])"), kDenied, "has left"},
+      {"dave", Get("users/bob/playlists/p5"), kDenied, "has left"},
+      {"carol", AddToList("users/bob/playlists/p5", "songs", R"(["s2"])"), kAllowed},
+      {"carol", Get("users/bob/playlists/p5"), kAllowed},
+      {"carol",
+       Commit({Update("playlists/p5", R"({"songs": ["c1", "s1"]})"),
+               Update("users/bob/playlists/p5", R"({"songs": ["c1", "s1"]})")}),
+       kAllowed, "reorder mirrored"},
+      {"carol",
+       Commit({ArrayRemove("playlists/p5", "songs", R"(["s1"])"),
+               Update("users/bob/playlists/p5", R"({"songs": ["c1"]})")}),
+       kAllowed, "removal mirrored"},
+      {"carol",
+       Commit({Update("playlists/p5", R"({"songs": ["c1", "s1"]})"),
+               Update("users/bob/playlists/p5", R"({"songs": ["c1"]})")}),
+       kDenied, "not the top-level list"},
+      {"carol", Change("users/bob/playlists/p5", R"({"songs": ["c1"]})"), kDenied,
+       "alone it drops a song the owner kept"},
+      {"dave",
+       Commit({Update("playlists/p5", R"({"songs": ["c1", "s1"]})"),
+               Update("users/bob/playlists/p5", R"({"songs": ["c1", "s1"]})")}),
+       kDenied, "not an editor"},
+  });
+}
+
 }  // namespace
 }  // namespace lyravine::rules

@@ -23,3 +23,11 @@ export function showNotice(text: string): void {
 export function askUser(question: string, secondLine?: string): boolean {
   return window.confirm(secondLine === undefined ? question : `${question}\n${secondLine}`);
 }
+
+/**
+ * Asks the user for a line of text, filled in with `initial`; answers what was entered, or null
+ * when the question was cancelled.
+ */
+export function askForText(question: string, initial: string): string | null {
+  return window.prompt(question, initial);
+}

@@ -74,3 +74,6 @@ export interface SelfSupportRecord {
   artistID: string;
   became_fan_at: Timestamp;
 }
+
+/** The user record's links to other sites: each a full https address, or empty for none. */
+export type LinkField = "instagramName" | "tiktokName" | "youtubeLink" | "website";

@@ -21,6 +21,19 @@ const Song = lazy(() => import("../features/song/Song"));
 const SingleAlbum = lazy(() => import("../features/album/SingleAlbum"));
 const UploadWrapper = lazy(() => import("../features/upload/UploadWrapper"));
 const UploadNextSongWrapper = lazy(() => import("../features/upload/UploadNextSongWrapper"));
+const Playlists = lazy(() => import("../features/playlists/Playlists"));
+const SinglePlaylist = lazy(() => import("../features/playlists/SinglePlaylist"));
+const FavoriteSongs = lazy(() => import("../features/playlists/FavoriteSongs"));
+const Profile = lazy(() => import("../features/profile/Profile"));
+const ArtistProfile = lazy(() => import("../features/artistProfile/ArtistProfile"));
+const CreditsPage = lazy(() => import("../features/credits/CreditsPage"));
+const TourDates = lazy(() => import("../features/tours/TourDates"));
+const ArtistTourDates = lazy(() => import("../features/tours/ArtistTourDates"));
+const BookingRequestOverview = lazy(() => import("../features/bookings/BookingRequestOverview"));
+const ArtistMerch = lazy(() => import("../features/merch/ArtistMerch"));
+const MyMerch = lazy(() => import("../features/merch/MyMerch"));
+const MerchDetail = lazy(() => import("../features/merch/MerchDetail"));
+const UploadMerch = lazy(() => import("../features/merch/UploadMerch"));
 
 export function AppRoutes() {
   return (
@@ -100,6 +113,54 @@ export function AppRoutes() {
             }
           />
           <Route path="/dashboard" element={<Dashboard />} />
+          <Route
+            path="/playlists"
+            element={
+              <RequireAuth>
+                <Playlists />
+              </RequireAuth>
+            }
+          />
+          <Route path="/playlist/:playlistId" element={<SinglePlaylist />} />
+          <Route path="/favorites" element={<FavoriteSongs />} />
+          <Route
+            path="/profile"
+            element={
+              <RequireAuth>
+                <Profile />
+              </RequireAuth>
+            }
+          />
+          <Route path="/user/:id" element={<ArtistProfile />} />
+          <Route path="/user/:id/tourdates" element={<TourDates />} />
+          <Route
+            path="/my-tour-dates"
+            element={
+              <RequireAuth>
+                <ArtistTourDates />
+              </RequireAuth>
+            }
+          />
+          <Route
+            path="/requests"
+            element={
+              <RequireAuth>
+                <BookingRequestOverview />
+              </RequireAuth>
+            }
+          />
+          <Route path="/user/:uid/merch" element={<ArtistMerch />} />
+          <Route path="/profile/:uid/merch" element={<MyMerch />} />
+          <Route path="/merch/:uid/:id" element={<MerchDetail />} />
+          <Route path="/upload-merch" element={<UploadMerch />} />
+          <Route
+            path="/credits"
+            element={
+              <RequireAuth>
+                <CreditsPage />
+              </RequireAuth>
+            }
+          />
         </Route>
       </Routes>
     </Suspense>

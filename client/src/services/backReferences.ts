@@ -1,18 +1,15 @@
-import {
-  arrayUnion,
-  deleteDoc,
-  doc,
-  getDoc,
-  setDoc,
-  Timestamp,
-  type WriteBatch,
-} from "@lyravine/sdk";
+import { arrayUnion, deleteDoc, doc, setDoc, Timestamp, type Transaction } from "@lyravine/sdk";
 
 import { db } from "../backend";
 import type { PlaylistAddRecord, SaverRecord, SongRef } from "../records/backReferences";
 
 function backReference(song: SongRef, kind: "saved_by" | "playlists_from", uid: string) {
   return doc(db, "users", song.artistID, "songs", song.songID, kind, uid);
+}
+
+/** Where `uid`'s saver record of the song lives. */
+export function saverRecordOf(song: SongRef, uid: string) {
+  return backReference(song, "saved_by", uid);
 }
 
 /** Marks `uid` as a saver of the song, stamped with this device's clock. */
@@ -26,20 +23,21 @@ export async function deleteSaverRecord(song: SongRef, uid: string): Promise<voi
 }
 
 /**
- * Adds to `batch` the write that notes `uid` put the song into a playlist: a new record holds
- * that playlist alone, an existing one takes it by union. Reads first which of the two it is.
+ * Reads within `transaction` whether `uid` already has a playlist-add record for the song and
+ * answers the write that notes `playlistID` in it: a new record holding that playlist alone, or
+ * a union into the existing one. The read guards the commit, so when two additions race for a
+ * new record the loser retries and extends the winner's record instead of replacing it.
  */
-export async function addPlaylistAddRecord(
-  batch: WriteBatch,
+export async function preparePlaylistAddRecord(
+  transaction: Transaction,
   song: SongRef,
   uid: string,
   playlistID: string,
-): Promise<void> {
+): Promise<() => void> {
   const ref = backReference(song, "playlists_from", uid);
-  if ((await getDoc(ref)).exists()) {
-    batch.update(ref, { playlistID: arrayUnion(playlistID) });
-    return;
+  if ((await transaction.get(ref)).exists()) {
+    return () => transaction.update(ref, { playlistID: arrayUnion(playlistID) });
   }
   const record: PlaylistAddRecord = { playlistID: [playlistID], uid };
-  batch.set(ref, { ...record });
+  return () => transaction.set(ref, { ...record });
 }

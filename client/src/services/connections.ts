@@ -1,4 +1,4 @@
-import { collection, getDocs } from "@lyravine/sdk";
+import { collection, doc, getCountFromServer, getDoc, getDocs } from "@lyravine/sdk";
 
 import { db } from "../backend";
 
@@ -36,4 +36,29 @@ export async function readConnections(owner: string, type: ConnectionType): Prom
     }),
   );
   return people.filter((person) => person !== null);
+}
+
+/** How many people each relationship list of a user holds. */
+export type ConnectionCounts = Record<ConnectionType, number>;
+
+/**
+ * The four list sizes by count queries, so no listed record reaches the client. An artist's
+ * self support record is not counted under `fan_of`.
+ */
+export async function countConnections(owner: string): Promise<ConnectionCounts> {
+  const countOf = async (type: ConnectionType) =>
+    (await getCountFromServer(collection(db, "users", owner, type))).data().count;
+  const [fans, fanOf, followers, following, selfSupport] = await Promise.all([
+    countOf("fans"),
+    countOf("fan_of"),
+    countOf("followers"),
+    countOf("following"),
+    getDoc(doc(db, "users", owner, "fan_of", owner)),
+  ]);
+  return {
+    fans,
+    fan_of: Math.max(0, fanOf - (selfSupport.exists() ? 1 : 0)),
+    followers,
+    following,
+  };
 }

@@ -10,6 +10,8 @@ import { readFavourites, removeFavourite } from "./favourites";
 import {
   addSongToPlaylist,
   createPlaylist,
+  deletionCommits,
+  movedSongs,
   readOwnPlaylists,
   readPlaylist,
   readSharedPlaylists,
@@ -20,6 +22,7 @@ const kPassword = "playlist-pass";
 let artist = "";
 let listener = "";
 let songID = "";
+let raceSongID = "";
 
 async function signUp(name: string): Promise<string> {
   const email = `${name}-${crypto.randomUUID()}@t.lv`;
@@ -30,6 +33,8 @@ beforeAll(async () => {
   artist = await signUp("artist");
   songID = crypto.randomUUID();
   await createSong(testSongRecord(songID, artist, { artist: "Art", title: "Tune", genre: "Soul" }));
+  raceSongID = crypto.randomUUID();
+  await createSong(testSongRecord(raceSongID, artist, { artist: "Art", title: "Race" }));
   // Everything below is the listener's own doing.
   listener = await signUp("listener");
 });
@@ -93,11 +98,61 @@ describe("playlists", () => {
     });
   });
 
+  it("note both playlists in the adder's record when two additions run at once", async () => {
+    const ids = await Promise.all([
+      createPlaylist(listener, "Left", "selector"),
+      createPlaylist(listener, "Right", "selector"),
+    ]);
+    const own = await readOwnPlaylists(listener);
+    const picked = own.filter((playlist) => ids.includes(playlist.id));
+    expect(picked).toHaveLength(2);
+    await Promise.all(
+      picked.map((playlist) =>
+        addSongToPlaylist(listener, playlist, { id: raceSongID, artistID: artist }),
+      ),
+    );
+    const record = await getDoc(
+      doc(db, "users", artist, "songs", raceSongID, "playlists_from", listener),
+    );
+    expect([...(record.data()?.["playlistID"] as string[])].sort()).toEqual([...ids].sort());
+    for (const id of ids) expect((await readPlaylist(id))?.songs).toEqual([raceSongID]);
+  });
+
   it("shared with a member are listed for that member only once shared", async () => {
     const id = await createPlaylist(listener, "Ours", "playlists-view");
     expect((await readSharedPlaylists(listener)).map((p) => p.id)).not.toContain(id);
     await setDoc(doc(db, "playlists", id), { isShared: true }, { merge: true });
     expect((await readSharedPlaylists(listener)).map((p) => p.id)).toContain(id);
+  });
+});
+
+describe("moving a song", () => {
+  it.each([
+    ["down onto a later song", "a", "c", ["b", "c", "a", "d"]],
+    ["up onto an earlier song", "d", "b", ["a", "d", "b", "c"]],
+    ["onto its neighbour", "b", "c", ["a", "c", "b", "d"]],
+    ["onto itself", "b", "b", ["a", "b", "c", "d"]],
+    ["that is gone", "x", "b", ["a", "b", "c", "d"]],
+    ["onto a song that is gone", "a", "x", ["a", "b", "c", "d"]],
+  ])("%s takes that song's place in the full list", (_, moved, target, expected) => {
+    expect(movedSongs(["a", "b", "c", "d"], moved, target)).toEqual(expected);
+  });
+});
+
+describe("deleting a playlist", () => {
+  const copies = ["own", "top"];
+  const numbered = (count: number) => Array.from({ length: count }, (_, at) => `s${at}`);
+
+  it.each([
+    ["no documents", 0, [2]],
+    ["documents and copies filling one commit", 498, [500]],
+    ["one document more than fits beside the copies", 499, [499, 2]],
+    ["documents for several commits", 1234, [500, 500, 236]],
+  ])("with %s stays within the write limit, the copies last", (_, count, sizes) => {
+    const commits = deletionCommits(numbered(count), copies);
+    expect(commits.map((commit) => commit.length)).toEqual(sizes);
+    expect(commits.at(-1)?.slice(-2)).toEqual(copies);
+    expect(commits.flat()).toEqual([...numbered(count), ...copies]);
   });
 });
 

@@ -1,22 +1,32 @@
 import {
+  arrayRemove,
+  collection,
   doc,
   type DocumentData,
   getDoc,
+  getDocs,
   runTransaction,
   serverTimestamp,
   setDoc,
   Timestamp,
+  updateDoc,
   writeBatch,
 } from "@lyravine/sdk";
 
 import { db } from "../backend";
+import type { AlbumRecord } from "../records/album";
+import type { SongItem } from "../records/song";
 import type {
   FollowOrigin,
   FollowRecord,
+  LinkField,
   NewUserRecord,
   SelfSupportRecord,
   UserRecord,
 } from "../records/user";
+
+import { albumOf } from "./albums";
+import { songItemOf } from "./songs";
 
 const kNotificationKinds = 7;
 
@@ -189,4 +199,63 @@ export async function unfollow(follower: string, followed: string): Promise<void
   batch.delete(followingRef(follower, followed));
   batch.delete(followerRef(follower, followed));
   await batch.commit();
+}
+
+/** How many songs a profile pins at most; the access rules refuse a longer list. */
+export const kMaxPinnedSongs = 3;
+
+/** A pin refused because the profile already pins the most songs it may. */
+export class PinLimitReached extends Error {
+  constructor() {
+    super(`at most ${kMaxPinnedSongs} songs can be pinned`);
+    this.name = "PinLimitReached";
+  }
+}
+
+/**
+ * Appends the song to `pinnedSongs`, checking the limit against the stored list in the same
+ * transaction, so two pins at once (a double click, a second window) never make one too many.
+ * Answers the stored list; rejects with PinLimitReached when it is full.
+ */
+export async function pinSong(uid: string, songID: string): Promise<string[]> {
+  const user = doc(db, "users", uid);
+  return runTransaction(db, async (transaction) => {
+    const pinned = texts((await transaction.get(user)).data()?.["pinnedSongs"]);
+    if (pinned.includes(songID)) return pinned;
+    if (pinned.length >= kMaxPinnedSongs) throw new PinLimitReached();
+    const next = [...pinned, songID];
+    transaction.update(user, { pinnedSongs: next });
+    return next;
+  });
+}
+
+/** Removes the song from `pinnedSongs` by removal. */
+export async function unpinSong(uid: string, songID: string): Promise<void> {
+  await updateDoc(doc(db, "users", uid), { pinnedSongs: arrayRemove(songID) });
+}
+
+/** Stores one link of the profile: a full address, or empty text to remove it. */
+export async function writeLink(uid: string, field: LinkField, address: string): Promise<void> {
+  await updateDoc(doc(db, "users", uid), { [field]: address });
+}
+
+/**
+ * Whether the payout account is ready, from a read of its own: the service sets the account id
+ * and the onboarding flag; a missing flag counts as not ready.
+ */
+export async function readPayoutReady(uid: string): Promise<boolean> {
+  const user = await readUser(uid);
+  return (user?.stripeAccountId ?? "") !== "" && user?.isStripeOnboarded === true;
+}
+
+/** Every song the user published, from the artist's copies, in the order read. */
+export async function readPublishedSongs(uid: string): Promise<SongItem[]> {
+  const snapshot = await getDocs(collection(db, "users", uid, "songs"));
+  return snapshot.docs.map((song) => songItemOf(song.id, song.data() ?? {}));
+}
+
+/** Every album the user published, from the owner's copies, in the order read. */
+export async function readPublishedAlbums(uid: string): Promise<AlbumRecord[]> {
+  const snapshot = await getDocs(collection(db, "users", uid, "albums"));
+  return snapshot.docs.map((album) => albumOf(album.id, album.data() ?? {}));
 }

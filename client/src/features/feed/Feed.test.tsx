@@ -125,4 +125,14 @@ describe("Feed", () => {
     const library = await getDoc(doc(backend.db, "libraries", "lib-feed"));
     expect(library.data()?.["songs"]).toEqual(["s2", "deleted"]);
   });
+
+  it("opens the playlist selector for a song's plus and comes back unchanged", async () => {
+    renderFeed();
+    const row = (await screen.findByText("Second")).closest("li") as HTMLElement;
+    await userEvent.click(within(row).getByRole("button", { name: "Add to Playlist" }));
+    const dialog = await screen.findByRole("dialog", { name: "Select Playlist" });
+    await userEvent.click(within(dialog).getByRole("button", { name: "Close" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(rowTexts()).toEqual(["SecondBen – Two+"]);
+  });
 });

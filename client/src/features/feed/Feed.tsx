@@ -10,6 +10,7 @@ import type { UserRecord } from "../../records/user";
 import { readFollowedUsers, readSupportedArtists } from "../../services/feed";
 import { libraryIdOf, readLibrary, removeFromLibrary } from "../../services/libraries";
 import { readSongs } from "../../services/songs";
+import { PlaylistSelectorModal } from "../playlists/PlaylistSelectorModal";
 
 import "./Feed.css";
 
@@ -62,10 +63,11 @@ async function loadSegment(uid: string, segment: FeedSegment): Promise<Loaded> {
 interface SongRowProps {
   song: SongItem;
   onPlay(): void;
+  onAddToPlaylist(): void;
   onRemove(): void;
 }
 
-function FeedSongRow({ song, onPlay, onRemove }: SongRowProps) {
+function FeedSongRow({ song, onPlay, onAddToPlaylist, onRemove }: SongRowProps) {
   return (
     <li className="feed-row" onClick={onPlay}>
       <img className="feed-cover" src={song.coverURL || undefined} alt="" />
@@ -73,13 +75,14 @@ function FeedSongRow({ song, onPlay, onRemove }: SongRowProps) {
         <strong>{song.title}</strong>
         <span>{[song.artist, song.album].join(" – ")}</span>
       </div>
-      {/* Adding to a playlist opens the playlist chooser, which this view cannot open yet. */}
       <button
         type="button"
         className="feed-icon-button"
         aria-label="Add to Playlist"
-        aria-disabled="true"
-        onClick={(event) => event.stopPropagation()}
+        onClick={(event) => {
+          event.stopPropagation();
+          onAddToPlaylist();
+        }}
       >
         +
       </button>
@@ -121,6 +124,8 @@ export default function Feed() {
     () => loadSegment(uid ?? "", request.segment),
   );
   const segment = request.segment;
+  // The song whose playlist selector is open; closing it leaves the feed as it was.
+  const [choosing, setChoosing] = useState<SongItem | null>(null);
 
   const remove = async (song: SongItem) => {
     if (uid === null) return;
@@ -165,6 +170,7 @@ export default function Feed() {
               key={song.id}
               song={song}
               onPlay={() => playSong(song, loaded.songs)}
+              onAddToPlaylist={() => uid !== null && setChoosing(song)}
               onRemove={() => void remove(song)}
             />
           ))}
@@ -180,6 +186,7 @@ export default function Feed() {
           ))}
         </ul>
       )}
+      {choosing && <PlaylistSelectorModal song={choosing} onClose={() => setChoosing(null)} />}
     </div>
   );
 }

@@ -1,11 +1,14 @@
-import { useState } from "react";
+import { useCallback, useState } from "react";
 
+import { useAuth } from "../../context/AuthContext";
+import { PlaylistSelectorModal } from "../../features/playlists/PlaylistSelectorModal";
 import { type Player, usePlayer } from "../PlayerContext";
 import type { PlayerItem } from "../types";
 
 import { BottomPlayer } from "./BottomPlayer";
 import { DesktopPlayerBubble } from "./DesktopPlayerBubble";
 import { MobileFullPlayer } from "./MobileFullPlayer";
+import { OpenPlaylistChooser } from "./PlayerOptions";
 import { useNarrowWindow } from "./useNarrowWindow";
 import "./player.css";
 
@@ -37,11 +40,24 @@ function PlayerViews({ player, song, expanded, setExpanded }: PlayerViewsProps) 
   );
 }
 
-/** Shows nothing without a song; keeps whether the player is expanded across songs. */
+/**
+ * Shows nothing without a song; keeps whether the player is expanded across songs, and holds
+ * the playlist chooser that the views' options open for the current song.
+ */
 export function PlayerManager() {
   const player = usePlayer();
+  const { user } = useAuth();
   const [expanded, setExpanded] = useState(false);
+  const [chooserOpen, setChooserOpen] = useState(false);
+  const openChooser = useCallback(() => setChooserOpen(true), []);
   const song = player.currentSong;
   if (!song) return null;
-  return <PlayerViews player={player} song={song} expanded={expanded} setExpanded={setExpanded} />;
+  return (
+    <OpenPlaylistChooser.Provider value={openChooser}>
+      <PlayerViews player={player} song={song} expanded={expanded} setExpanded={setExpanded} />
+      {chooserOpen && user && (
+        <PlaylistSelectorModal song={song} onClose={() => setChooserOpen(false)} />
+      )}
+    </OpenPlaylistChooser.Provider>
+  );
 }

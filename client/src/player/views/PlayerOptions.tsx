@@ -1,21 +1,27 @@
-import { useState } from "react";
+import { createContext, useContext, useState } from "react";
 
 import { MoreIcon } from "../../components/icons";
 import { useAuth } from "../../context/AuthContext";
 import { addSongToLibrary } from "../addSongToLibrary";
 import type { PlayerItem } from "../types";
 
-/**
- * The options control of every player view. "Add to Playlist" stays unavailable until the
- * playlist chooser can be opened from here.
- */
+/** Opens the playlist chooser for the current song; the player manager provides it. */
+export const OpenPlaylistChooser = createContext<(() => void) | null>(null);
+
+/** The options control of every player view. Signed out, its entries do nothing. */
 export function PlayerOptions({ song }: { song: PlayerItem }) {
   const { user } = useAuth();
+  const openPlaylistChooser = useContext(OpenPlaylistChooser);
   const [open, setOpen] = useState(false);
 
   const addToLibrary = () => {
     setOpen(false);
     if (user) void addSongToLibrary(song, user.uid);
+  };
+
+  const addToPlaylist = () => {
+    setOpen(false);
+    if (user) openPlaylistChooser?.();
   };
 
   return (
@@ -34,7 +40,7 @@ export function PlayerOptions({ song }: { song: PlayerItem }) {
           <button type="button" role="menuitem" onClick={addToLibrary}>
             Add to Library
           </button>
-          <button type="button" role="menuitem" disabled>
+          <button type="button" role="menuitem" onClick={addToPlaylist}>
             Add to Playlist
           </button>
         </div>
