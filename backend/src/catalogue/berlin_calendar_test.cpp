@@ -2,44 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "catalogue/testing/shared_fixtures.h"
+
 namespace lyravine::catalogue {
 namespace {
 
-struct CalendarCase {
-  const char* utc;  // for the reader; the instant is `micros`
-  int64_t micros;
-  int64_t offset_seconds;
-  const char* week;
-  const char* day;
-};
+int64_t FieldAt(std::string_view text, std::size_t at, std::size_t length) {
+  int64_t value = 0;
+  std::from_chars(text.data() + at, text.data() + at + length, value);
+  return value;
+}
+
+// "2026-03-29T00:59:59Z" as microseconds since the epoch.
+Timestamp InstantOf(std::string_view utc) {
+  using std::chrono::day;
+  using std::chrono::month;
+  using std::chrono::year;
+  const std::chrono::sys_days date{year{static_cast<int>(FieldAt(utc, 0, 4))} /
+                                   month{static_cast<unsigned>(FieldAt(utc, 5, 2))} /
+                                   day{static_cast<unsigned>(FieldAt(utc, 8, 2))}};
+  const int64_t seconds = int64_t{date.time_since_epoch().count()} * 86400 +
+                          FieldAt(utc, 11, 2) * 3600 + FieldAt(utc, 14, 2) * 60 +
+                          FieldAt(utc, 17, 2);
+  return Timestamp{seconds * 1000000};
+}
 
 TEST(BerlinCalendarTest, OffsetWeekAndDayAcrossSummerTimeAndYearEnds) {
-  const CalendarCase cases[] = {
-      // Summer time starts and ends at 01:00 UTC on the last Sunday of March and October.
-      {"2026-03-29 00:59:59", 1774745999000000, 3600, "2026-W13", "2026-03-29"},
-      {"2026-03-29 01:00:00", 1774746000000000, 7200, "2026-W13", "2026-03-29"},
-      {"2026-10-25 00:59:59", 1792889999000000, 7200, "2026-W43", "2026-10-25"},
-      {"2026-10-25 01:00:00", 1792890000000000, 3600, "2026-W43", "2026-10-25"},
-      // A Sunday evening in UTC that is already Monday in Berlin, in summer and in winter.
-      {"2026-05-17 22:30:00", 1779057000000000, 7200, "2026-W21", "2026-05-18"},
-      {"2026-12-27 22:59:00", 1798411140000000, 3600, "2026-W52", "2026-12-27"},
-      {"2026-12-27 23:30:00", 1798414200000000, 3600, "2026-W53", "2026-12-28"},
-      // 2026 has 53 ISO weeks; its last days and the first days of 2027 share week 53.
-      {"2026-12-31 12:00:00", 1798718400000000, 3600, "2026-W53", "2026-12-31"},
-      {"2027-01-03 22:59:59", 1799017199000000, 3600, "2026-W53", "2027-01-03"},
-      {"2027-01-03 23:00:00", 1799017200000000, 3600, "2027-W01", "2027-01-04"},
-      {"2027-01-04 12:00:00", 1799064000000000, 3600, "2027-W01", "2027-01-04"},
-      // The last days of December may open the next year's week 1.
-      {"2024-12-29 23:30:00", 1735515000000000, 3600, "2025-W01", "2024-12-30"},
-      {"2021-01-01 12:00:00", 1609502400000000, 3600, "2020-W53", "2021-01-01"},
-  };
-  for (const CalendarCase& c : cases) {
-    SCOPED_TRACE(c.utc);
-    const Timestamp instant{c.micros};
-    EXPECT_EQ(BerlinUtcOffsetSeconds(instant), c.offset_seconds);
-    EXPECT_EQ(BerlinWeekKey(instant), c.week);
-    EXPECT_EQ(BerlinDayKey(instant), c.day);
+  const nlohmann::json cases = testing::SharedCases("berlin-weeks.json");
+  ASSERT_FALSE(cases.empty());
+  for (const nlohmann::json& c : cases) {
+    const std::string utc = c["utc"];
+    SCOPED_TRACE(utc + " " + c["note"].get<std::string>());
+    const Timestamp instant = InstantOf(utc);
+    EXPECT_EQ(BerlinUtcOffsetSeconds(instant), c["offsetSeconds"].get<int64_t>());
+    EXPECT_EQ(BerlinWeekKey(instant), c["week"].get<std::string>());
+    EXPECT_EQ(BerlinDayKey(instant), c["day"].get<std::string>());
   }
+}
+
+// The table's instants are written as text; this pins the conversion to known epoch values.
+TEST(BerlinCalendarTest, ReadsTheTablesInstants) {
+  EXPECT_EQ(InstantOf("2026-03-29T00:59:59Z").micros, 1774745999000000);
+  EXPECT_EQ(InstantOf("2021-01-01T12:00:00Z").micros, 1609502400000000);
 }
 
 }  // namespace
