@@ -1,8 +1,10 @@
 import {
   arrayUnion,
+  collection,
   doc,
   type DocumentData,
   getDoc,
+  getDocs,
   serverTimestamp,
   writeBatch,
 } from "@lyravine/sdk";
@@ -23,7 +25,7 @@ export interface NewAlbumInput {
 }
 
 /** An album's cover object; its songs have none of their own. */
-function albumCoverPath(albumID: string): string {
+export function albumCoverPath(albumID: string): string {
   return `covers/${albumID}.jpg`;
 }
 
@@ -95,4 +97,10 @@ export async function addSongToAlbum(
   const batch = writeBatch(db);
   for (const copy of albumCopies(owner, albumID)) batch.update(copy, { songs: arrayUnion(songID) });
   await batch.commit();
+}
+
+/** Every album of the owner's copies `users/{owner}/albums`, in the order read. */
+export async function readOwnerAlbums(owner: string): Promise<AlbumRecord[]> {
+  const snapshot = await getDocs(collection(db, "users", owner, "albums"));
+  return snapshot.docs.map((entry) => albumOf(entry.id, entry.data() ?? {}));
 }

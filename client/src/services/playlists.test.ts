@@ -7,10 +7,10 @@ import { auth, db } from "../backend";
 
 import { deleteSaverRecord, writeSaverRecord } from "./backReferences";
 import { readFavourites, removeFavourite } from "./favourites";
+import { deletionCommits } from "./orderedCommits";
 import {
   addSongToPlaylist,
   createPlaylist,
-  deletionCommits,
   movedSongs,
   readOwnPlaylists,
   readPlaylist,

@@ -7,7 +7,6 @@ import {
   getDoc,
   getDocs,
   increment,
-  kMaxWritesPerCommit,
   LyravineError,
   query,
   runTransaction,
@@ -22,6 +21,7 @@ import { flagField, numberField, stampField, textField, textsField } from "../re
 import type { PlaylistOrigin, PlaylistRecord } from "../records/playlist";
 
 import { preparePlaylistAddRecord } from "./backReferences";
+import { commitInOrder, type Write } from "./orderedCommits";
 
 export function playlistOf(id: string, data: DocumentData): PlaylistRecord {
   return {
@@ -306,37 +306,15 @@ export function removePlaylistSong(playlistID: string, songID: string): Promise<
 }
 
 /**
- * Splits the deletions of a playlist into commits of at most `limit` writes. The two copies go
- * into the last commit: until it lands the playlist is still listed whole, so a run that stops
- * halfway leaves nothing half visible and deleting again finishes the job.
- */
-export function deletionCommits<T>(
-  songDocuments: readonly T[],
-  copies: readonly T[],
-  limit: number = kMaxWritesPerCommit,
-): T[][] {
-  const commits: T[][] = [];
-  const room = limit - copies.length;
-  let next = 0;
-  while (songDocuments.length - next > room) {
-    commits.push(songDocuments.slice(next, next + limit));
-    next += limit;
-  }
-  commits.push([...songDocuments.slice(next), ...copies]);
-  return commits;
-}
-
-/**
  * Deletes the owner's playlist: the documents under the owner's copy, the owner's copy and the
  * top-level copy, in as few commits as the write limit allows, the copies last.
  */
 export async function deletePlaylist(uid: string, playlistID: string): Promise<void> {
   const ownerCopy = doc(db, "users", uid, "playlists", playlistID);
   const songDocuments = await getDocs(collection(ownerCopy, "songs"));
-  const refs = songDocuments.docs.map((entry) => entry.ref);
-  for (const commit of deletionCommits(refs, [ownerCopy, doc(db, "playlists", playlistID)])) {
-    const batch = writeBatch(db);
-    for (const ref of commit) batch.delete(ref);
-    await batch.commit();
-  }
+  const under: Write[] = songDocuments.docs.map((entry) => (batch) => batch.delete(entry.ref));
+  await commitInOrder(under, [
+    (batch) => batch.delete(ownerCopy),
+    (batch) => batch.delete(doc(db, "playlists", playlistID)),
+  ]);
 }

@@ -15,19 +15,19 @@ import {
   type DocumentReference,
   getDoc,
   getDocs,
-  kMaxWritesPerCommit,
   LyravineError,
   query,
   ref,
   updateDoc,
   where,
-  type WriteBatch,
-  writeBatch,
 } from "@lyravine/sdk";
 
 import { db, storage } from "../backend";
 import { textField, textsField } from "../records/fieldReaders";
 
+import { albumCoverPath } from "./albums";
+import { commitInOrder, type Write } from "./orderedCommits";
+import { songObjectPath } from "./songs";
 import { readUser } from "./users";
 
 // Reads and single writes run this many at a time, so a large album neither floods the
@@ -46,8 +46,6 @@ interface SongTraces {
   /** Per user who put the song in playlists: that user and the playlist ids. */
   playlistAdds: { adder: string; playlistIDs: string[] }[];
 }
-
-type Write = (batch: WriteBatch) => void;
 
 async function inParallel<T>(items: readonly T[], run: (item: T) => Promise<void>): Promise<void> {
   let next = 0;
@@ -190,9 +188,9 @@ async function deleteObjectIfPresent(path: string): Promise<void> {
 /** Audio, preview and cover of each song; album songs have no cover of their own. */
 async function deleteSongObjects(songIDs: readonly string[]): Promise<void> {
   const paths = songIDs.flatMap((id) => [
-    `songs/${id}.m4a`,
-    `previews/${id}.wav`,
-    `covers/${id}.jpg`,
+    songObjectPath(id, "audio"),
+    songObjectPath(id, "preview"),
+    songObjectPath(id, "cover"),
   ]);
   await inParallel(paths, deleteObjectIfPresent);
 }
@@ -225,25 +223,6 @@ function songWrites(uid: string, traces: SongTraces[]): { references: Write[]; c
     return writes;
   });
   return { references, copies };
-}
-
-/**
- * Commits the writes in order, at most a commit's worth at a time; `closing` goes whole into
- * the last commit, so it lands only once everything before it has.
- */
-async function commitInOrder(writes: Write[], closing: Write[] = []): Promise<void> {
-  const commits: Write[][] = [];
-  for (let start = 0; start < writes.length; start += kMaxWritesPerCommit) {
-    commits.push(writes.slice(start, start + kMaxWritesPerCommit));
-  }
-  const last = commits.at(-1);
-  if (last && last.length + closing.length <= kMaxWritesPerCommit) last.push(...closing);
-  else if (closing.length > 0) commits.push(closing);
-  for (const commit of commits) {
-    const batch = writeBatch(db);
-    for (const write of commit) write(batch);
-    await batch.commit();
-  }
 }
 
 /** Deletes the songs of `uid` and everything that refers to them. */
@@ -303,7 +282,7 @@ export async function deletePublishedAlbum(uid: string, albumID: string): Promis
   ]);
   const traces = await readAllTraces(uid, songIDs);
   const under: Write[] = underCopy.docs.map((record) => (batch) => batch.delete(record.ref));
-  await deleteObjectIfPresent(`covers/${albumID}.jpg`);
+  await deleteObjectIfPresent(albumCoverPath(albumID));
   const closing: Write[] = [(batch) => batch.delete(ownerCopy)];
   if (topLevel.exists()) closing.unshift((batch) => batch.delete(doc(db, "albums", albumID)));
   await deleteSongsWithTraces(uid, traces, under, closing);

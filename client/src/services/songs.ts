@@ -1,7 +1,9 @@
 import {
+  collection,
   doc,
   type DocumentData,
   getDoc,
+  getDocs,
   serverTimestamp,
   Timestamp,
   writeBatch,
@@ -49,7 +51,7 @@ function zeroChartMetrics(): ChartMetrics {
 }
 
 /** Storage object of a song: audio is stored as .m4a whatever its real format. */
-function songObjectPath(songID: string, object: SongObject): string {
+export function songObjectPath(songID: string, object: SongObject): string {
   switch (object) {
     case "audio":
       return `songs/${songID}.m4a`;
@@ -145,4 +147,10 @@ export async function readSong(songID: string): Promise<SongItem | null> {
 export async function readSongs(songIDs: readonly string[]): Promise<SongItem[]> {
   const songs = await Promise.all(songIDs.map((id) => readSong(id)));
   return songs.filter((song) => song !== null);
+}
+
+/** Every song of the artist's copies `users/{owner}/songs`, in the order read. */
+export async function readOwnerSongs(owner: string): Promise<SongItem[]> {
+  const snapshot = await getDocs(collection(db, "users", owner, "songs"));
+  return snapshot.docs.map((entry) => songItemOf(entry.id, entry.data() ?? {}));
 }

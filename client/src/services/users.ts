@@ -1,10 +1,8 @@
 import {
   arrayRemove,
-  collection,
   doc,
   type DocumentData,
   getDoc,
-  getDocs,
   runTransaction,
   serverTimestamp,
   setDoc,
@@ -14,8 +12,6 @@ import {
 } from "@lyravine/sdk";
 
 import { db } from "../backend";
-import type { AlbumRecord } from "../records/album";
-import type { SongItem } from "../records/song";
 import type {
   FollowOrigin,
   FollowRecord,
@@ -24,9 +20,6 @@ import type {
   SelfSupportRecord,
   UserRecord,
 } from "../records/user";
-
-import { albumOf } from "./albums";
-import { songItemOf } from "./songs";
 
 const kNotificationKinds = 7;
 
@@ -246,16 +239,4 @@ export async function writeLink(uid: string, field: LinkField, address: string):
 export async function readPayoutReady(uid: string): Promise<boolean> {
   const user = await readUser(uid);
   return (user?.stripeAccountId ?? "") !== "" && user?.isStripeOnboarded === true;
-}
-
-/** Every song the user published, from the artist's copies, in the order read. */
-export async function readPublishedSongs(uid: string): Promise<SongItem[]> {
-  const snapshot = await getDocs(collection(db, "users", uid, "songs"));
-  return snapshot.docs.map((song) => songItemOf(song.id, song.data() ?? {}));
-}
-
-/** Every album the user published, from the owner's copies, in the order read. */
-export async function readPublishedAlbums(uid: string): Promise<AlbumRecord[]> {
-  const snapshot = await getDocs(collection(db, "users", uid, "albums"));
-  return snapshot.docs.map((album) => albumOf(album.id, album.data() ?? {}));
 }

@@ -6,14 +6,11 @@ import type { AlbumRecord } from "../../records/album";
 import type { SongItem } from "../../records/song";
 import type { SupportLevel } from "../../records/support";
 import type { UserRecord } from "../../records/user";
-import {
-  countPremiumMembers,
-  isFollowing,
-  readOwnerAlbums,
-  readOwnerSongs,
-} from "../../services/artistProfile";
+import { readOwnerAlbums } from "../../services/albums";
+import { countPremiumMembers, isFollowing } from "../../services/artistProfile";
 import { type ConnectionCounts, countConnections } from "../../services/connections";
 import { sendNotification } from "../../services/notifications";
+import { readOwnerSongs } from "../../services/songs";
 import { readSupportLevel } from "../../services/support";
 import { follow, readUser, unfollow } from "../../services/users";
 

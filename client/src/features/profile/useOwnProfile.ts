@@ -3,14 +3,14 @@ import { useLoad } from "../../hooks/useLoad";
 import type { AlbumRecord } from "../../records/album";
 import type { SongItem } from "../../records/song";
 import type { UserRecord } from "../../records/user";
+import { readOwnerAlbums } from "../../services/albums";
 import { type ConnectionCounts, countConnections } from "../../services/connections";
 import { deletePublishedAlbum, deletePublishedSong } from "../../services/publishedDeletion";
+import { readOwnerSongs } from "../../services/songs";
 import {
   PinLimitReached,
   pinSong,
   readPayoutReady,
-  readPublishedAlbums,
-  readPublishedSongs,
   readUser,
   unpinSong,
   writeLink,
@@ -39,8 +39,8 @@ async function loadProfile(uid: string): Promise<OwnProfile | null> {
   try {
     const [user, songs, albums] = await Promise.all([
       readUser(uid),
-      readPublishedSongs(uid),
-      readPublishedAlbums(uid),
+      readOwnerSongs(uid),
+      readOwnerAlbums(uid),
     ]);
     return user && { user, songs, albums: newestAlbumsFirst(albums) };
   } catch (error) {
