@@ -21,6 +21,7 @@ void RunSignInBenchmark();
 void RunRulesOverheadBenchmark();
 void RunBroadcastReactionBenchmark();
 void RunCheckoutBenchmark();
+void RunChartJobBenchmark();
 void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t songs);
 void RunColdStartBenchmark(const std::filesystem::path& loaded_dir, int64_t songs);
 }  // namespace lyravine::bench
@@ -56,6 +57,7 @@ constexpr Benchmark kBenchmarks[] = {
     {"rules-overhead", lyravine::bench::RunRulesOverheadBenchmark},
     {"broadcast-reactions", lyravine::bench::RunBroadcastReactionBenchmark},
     {"checkout", lyravine::bench::RunCheckoutBenchmark},
+    {"chart-job", lyravine::bench::RunChartJobBenchmark},
     {"queries", RunQueryBenchmarks},
 };
 

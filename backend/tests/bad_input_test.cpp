@@ -30,7 +30,9 @@ struct BadRequest {
 class BadInputTest : public ServerTest {};
 
 TEST_F(BadInputTest, EveryBadRequestIsRefusedAndChangesNothing) {
-  CommitOk(json::parse(R"([{"set":"songs/s1","fields":{"title":"keep","plays":1}}])"));
+  // With `preRelease` set, the service's own default for new songs writes nothing here.
+  CommitOk(json::parse(
+      R"([{"set":"songs/s1","fields":{"title":"keep","plays":1,"preRelease":false}}])"));
   const std::string before = client_->Get("/v1/documents/songs").body;
   const std::string big_text(std::size_t{1024} * 1024 + 16, 'x');
   const std::vector<BadRequest> cases = {

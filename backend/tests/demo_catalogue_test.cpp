@@ -15,8 +15,8 @@ using nlohmann::json;
 constexpr std::size_t kWavHeaderBytes = 44;
 constexpr std::size_t kBytesPerSecond = std::size_t{22050} * 2;  // 22,050 Hz, 16-bit mono
 
-// Every field a published song carries; `albumID` belongs to album songs and `lyrics` to songs
-// with lyrics.
+// Every field a published song carries; `albumID` belongs to album songs, `lyrics` to songs
+// with lyrics and `finaleReleaseDate` to pre-releases (`preRelease` true).
 const std::set<std::string> kSongFields = {"songID",
                                            "title",
                                            "title_lower",
@@ -42,7 +42,8 @@ const std::set<std::string> kSongFields = {"songID",
                                            "date_added",
                                            "streams",
                                            "chartMetrics",
-                                           "duration"};
+                                           "duration",
+                                           "preRelease"};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -116,10 +117,7 @@ TEST_F(DemoCatalogueTest, SongsAlbumsAndFilesArePublishedLikeUploads) {
     std::set<std::string> expected = kSongFields;
     if (fields["isInAlbum"]) expected.insert("albumID");
     if (fields.contains("lyrics")) expected.insert("lyrics");
-    if (fields.contains("preRelease")) {
-      EXPECT_EQ(fields["preRelease"], true);
-      expected.insert({"preRelease", "finaleReleaseDate"});
-    }
+    if (fields["preRelease"] == true) expected.insert("finaleReleaseDate");
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(fields["title_lower"], Lower(fields["title"]));
     EXPECT_EQ(fields["genre_lower"], Lower(fields["genre"]));

@@ -40,10 +40,13 @@ json ReceiveOfType(WsClient& ws, const std::string& type) {
 class ListenTest : public ServerTest {};
 
 TEST_F(ListenTest, QueryWindowFollowsCommitsAndMatchesFreshQueries) {
+  // Songs that carry `preRelease` already, so the service's own default adds no commits here.
   CommitOk(json::parse(R"([
-    {"set":"songs/s1","fields":{"plays":10}}, {"set":"songs/s2","fields":{"plays":20}},
-    {"set":"songs/s3","fields":{"plays":30}}, {"set":"songs/s4","fields":{"plays":40}},
-    {"set":"songs/s5","fields":{"plays":50}}])"));
+    {"set":"songs/s1","fields":{"plays":10,"preRelease":false}},
+    {"set":"songs/s2","fields":{"plays":20,"preRelease":false}},
+    {"set":"songs/s3","fields":{"plays":30,"preRelease":false}},
+    {"set":"songs/s4","fields":{"plays":40,"preRelease":false}},
+    {"set":"songs/s5","fields":{"plays":50,"preRelease":false}}])"));
   const json query = json::parse(
       R"({"collection":"songs","orderBy":[{"field":"plays","direction":"desc"}],"limit":3})");
   WsClient ws(server_->port());
@@ -58,8 +61,8 @@ TEST_F(ListenTest, QueryWindowFollowsCommitsAndMatchesFreshQueries) {
       R"([{"update":"songs/s1","fields":{"plays":100}}])",  // s1 enters on top, s3 leaves
       R"([{"update":"songs/s5","fields":{"plays":0}}])",    // s5 leaves, s3 comes back
       R"([{"delete":"songs/s4"}])",                         // s4 leaves, s2 enters
-      R"([{"set":"songs/s6","fields":{"plays":35}}])",      // s6 enters in the middle
-      R"([{"update":"songs/s1","fields":{"plays":101}}])",  // s1 changes and stays
+      R"([{"set":"songs/s6","fields":{"plays":35,"preRelease":false}}])",  // s6 enters mid
+      R"([{"update":"songs/s1","fields":{"plays":101}}])",                 // s1 changes and stays
   };
   json last;
   for (const std::string& writes : commits) {

@@ -6,6 +6,7 @@
 
 #include "catalogue/demo_catalogue_data.h"
 #include "catalogue/demo_media/wav_file.h"
+#include "catalogue/pre_release_default.h"
 #include "catalogue/user_library.h"
 #include "core/random.h"
 #include "docs/set_write.h"
@@ -125,7 +126,13 @@ class CatalogueWriter {
     LV_ASSIGN_OR_RETURN(docs::Write top, StampedWrite("songs/" + id, song, "date_added"));
     LV_ASSIGN_OR_RETURN(docs::Write own, StampedWrite("users/" + artist.uid + "/songs/" + id,
                                                       std::move(song), "date_added"));
+    const ResourcePath top_path = top.path;
+    const ResourcePath own_path = own.path;
     LV_RETURN_IF_ERROR(database_.Commit({std::move(top), std::move(own)}).status());
+    // The service's trigger releases every copy made without `preRelease`; the seed writes
+    // without a running server, so it runs the trigger's code itself.
+    LV_RETURN_IF_ERROR(DefaultPreRelease(database_, top_path));
+    LV_RETURN_IF_ERROR(DefaultPreRelease(database_, own_path));
     return id;
   }
 

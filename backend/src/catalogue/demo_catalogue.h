@@ -1,6 +1,6 @@
-// The demo catalogue of `seed --demo`: for the two demo artists, twelve published songs with
-// generated audio, previews and covers, two albums, and a library for every demo person with some
-// songs in the listener's. Who supports whom is the payments area's demo data
+// The demo catalogue of `seed --demo`: for the two demo artists, published songs in six genres
+// with generated audio, previews and covers, one pre-release, two albums, and a library for every
+// demo person with some songs in the listener's. Who supports whom is the payments area's demo data
 // (payments/demo_payments.h).
 #pragma once
 

@@ -1,5 +1,7 @@
 // The demo catalogue's content: songs and albums of the two demo artists, each song with the
-// recipe of its generated music and each single and album with the design of its cover.
+// recipe of its generated music and each single and album with the design of its cover. Six
+// genres (Pop, Hip-Hop, Electronic, Soul, Lounge, R&B) have three or more released songs by
+// both artists.
 #pragma once
 
 #include <string>

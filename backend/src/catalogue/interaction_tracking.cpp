@@ -152,11 +152,9 @@ std::vector<docs::Write> CountingWrites(const InteractionReport& report, const R
   WeeklyCounts week_counts = WeeklyCounts::Read(
       reads.week_record.document ? &reads.week_record.document->fields : nullptr, week);
   week_counts.Add(report.type, report.country);
-  Map record = week_counts.ToMap();
-  record["songId"] = report.song_id;
-  record["artistId"] = report.artist_id;
   const Value* genre = FieldOf(reads.song, "genre");
-  record["genre"] = genre != nullptr ? *genre : Value(nullptr);
+  Map record = week_counts.ToWeeklyRecord(report.song_id, report.artist_id,
+                                          genre != nullptr ? *genre : Value(nullptr));
 
   return {std::move(song),
           SetWrite(reads.week_record.path, std::move(record), reads.week_record.version),

@@ -13,8 +13,8 @@
 // What it writes, all in one commit with the caller's mark that dedupes the next report:
 // - `songs/{songId}`: `streams` (+1 per counted stream) and `chartMetrics` (see weekly_counts.h),
 //   whose counts start from zero when they belong to an older week;
-// - `chartWeeks/{week}/songs/{songId}`: the song's counts of that week with `songId`,
-//   `artistId` and `genre`, for charts computed later;
+// - `chartWeeks/{week}/songs/{songId}`: the song's counts of that week, with each country's
+//   four counts, `songId`, `artistId` and `genre`, for the weekly chart job (charts/);
 // - `interactionMarks/{uid}/songs/{songId}`: `lastStreamAt` (timestamp of the last counted
 //   stream), `saveWeek`, `playlistWeek` (week keys) and `shareDay` (Berlin date).
 // Weeks are ISO weeks of the Berlin calendar, taken from the function context's clock.

@@ -245,6 +245,10 @@ TEST_F(InteractionTrackingTest, CountsOnlyWhatTheRulesAllowAndStartsEachWeekAfre
       "week": "2026-W51", "weeklyScore": 14, "weeklyStreams": 3, "weeklySaves": 1,
       "weeklyPlaylistAdds": 1, "weeklyShares": 2,
       "weeklyByCountry": {"DE": 2, "GLOBAL": 1, "US": 11},
+      "weeklyCountryCounts": {
+          "DE": {"streams": 2, "saves": 0, "playlistAdds": 0, "shares": 0},
+          "GLOBAL": {"streams": 1, "saves": 0, "playlistAdds": 0, "shares": 0},
+          "US": {"streams": 0, "saves": 1, "playlistAdds": 1, "shares": 2}},
       "songId": "s1", "artistId": "ava", "genre": "Pop"})"));
   EXPECT_EQ(Fields("chartWeeks/2026-W52/songs/s1").at("weeklyScore"), Value(7));
   const Map mark = Fields("interactionMarks/lis/songs/s1");

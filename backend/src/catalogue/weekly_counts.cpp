@@ -9,6 +9,13 @@ int64_t Count(const Map& fields, std::string_view name) {
   return static_cast<int64_t>(found->second.number());
 }
 
+CountryCounts ReadCountryCounts(const Map& fields) {
+  return CountryCounts{.streams = Count(fields, "streams"),
+                       .saves = Count(fields, "saves"),
+                       .playlist_adds = Count(fields, "playlistAdds"),
+                       .shares = Count(fields, "shares")};
+}
+
 }  // namespace
 
 int64_t ScoreWeight(InteractionType type) {
@@ -43,22 +50,33 @@ WeeklyCounts WeeklyCounts::Read(const Map* fields, const std::string& week) {
       if (value.is_number()) counts.by_country[country] = static_cast<int64_t>(value.number());
     }
   }
+  const auto breakdown = map.find("weeklyCountryCounts");
+  if (breakdown != map.end() && breakdown->second.is_map()) {
+    for (const auto& [country, value] : breakdown->second.map()) {
+      if (value.is_map()) counts.country_counts[country] = ReadCountryCounts(value.map());
+    }
+  }
   return counts;
 }
 
 void WeeklyCounts::Add(InteractionType type, const std::string& country) {
+  CountryCounts& region = country_counts[country];
   switch (type) {
     case InteractionType::kStream:
       ++streams;
+      ++region.streams;
       break;
     case InteractionType::kSave:
       ++saves;
+      ++region.saves;
       break;
     case InteractionType::kPlaylist:
       ++playlist_adds;
+      ++region.playlist_adds;
       break;
     case InteractionType::kShare:
       ++shares;
+      ++region.shares;
       break;
   }
   score += ScoreWeight(type);
@@ -75,6 +93,23 @@ Map WeeklyCounts::ToMap() const {
              {"weeklyPlaylistAdds", playlist_adds},
              {"weeklyShares", shares},
              {"weeklyByCountry", std::move(countries)}};
+}
+
+Map WeeklyCounts::ToWeeklyRecord(const std::string& song_id, const std::string& artist_id,
+                                 const Value& genre) const {
+  Map record = ToMap();
+  Map breakdown;
+  for (const auto& [country, counts] : country_counts) {
+    breakdown.emplace(country, Map{{"streams", counts.streams},
+                                   {"saves", counts.saves},
+                                   {"playlistAdds", counts.playlist_adds},
+                                   {"shares", counts.shares}});
+  }
+  record.emplace("weeklyCountryCounts", std::move(breakdown));
+  record.emplace("songId", song_id);
+  record.emplace("artistId", artist_id);
+  record.emplace("genre", genre);
+  return record;
 }
 
 }  // namespace lyravine::catalogue

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "catalogue/demo_catalogue.h"
+#include "charts/demo_charts.h"
+#include "concerts/demo_concerts.h"
 #include "core/random.h"
 #include "docs/set_write.h"
 #include "notifications/demo_news.h"
@@ -210,11 +212,24 @@ Status SeedPlaylists(SeedContext& context) {
   return profiles::SeedDemoPlaylists(context.database, context.clock, ProfilesCast(context));
 }
 
+// Concerts for the nearby search, last: they are spread over every artist the areas before
+// made, and every tour date in the store becomes a concert.
+Status SeedConcerts(SeedContext& context) {
+  return concerts::SeedConcerts(context.database, context.objects, context.clock,
+                                context.public_url);
+}
+
+// Three weeks of counts over every released song, run through the chart job: charts of this
+// week and the week before.
+Status SeedCharts(SeedContext& context) {
+  return charts::SeedDemoCharts(context.database, context.clock);
+}
+
 // The areas in the order they run; an area may use what the ones before it made.
 using SeedArea = Status (*)(SeedContext&);
-constexpr std::array<SeedArea, 9> kAreas = {SeedAccounts,       SeedUserRecords, SeedSelfSupport,
-                                            SeedAffiliateCodes, SeedCatalogue,   SeedPayments,
-                                            SeedNews,           SeedArtistPages, SeedPlaylists};
+constexpr std::array<SeedArea, 11> kAreas = {
+    SeedAccounts, SeedUserRecords, SeedSelfSupport, SeedAffiliateCodes, SeedCatalogue, SeedPayments,
+    SeedNews,     SeedArtistPages, SeedPlaylists,   SeedConcerts,       SeedCharts};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/charts_command.h"
 #include "cli/docs_command.h"
 #include "cli/files_command.h"
 #include "cli/moderation_command.h"
@@ -35,6 +36,9 @@ Commands:
                          the default, UNLIKELY, POSSIBLE, LIKELY, VERY_LIKELY, UNKNOWN)
   payments list [--data DIR]
                          the payment ledger, one JSON line per payment, oldest first
+  charts compute [--week W] [--data DIR]
+                         publish the weekly charts of week W (such as 2026-W51; default the
+                         week due now) from the week before's counts, on a stopped store
   seed --demo [--data DIR] [--public-url URL]
                          fill an empty store with demo accounts, songs and albums; prints the
                          accounts with their passwords (URL: the base of the demo files'
@@ -72,6 +76,9 @@ int main(int argc, char** argv) {
   if (command == "--version") {
     std::printf("lyravine-server %s\n", LYRAVINE_VERSION);
     return 0;
+  }
+  if (command == "charts") {
+    return lyravine::cli::RunChartsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   }
   if (command == "docs") {
     return lyravine::cli::RunDocsCommand(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -11,7 +11,9 @@
 #include "auth/account_service.h"
 #include "auth/caller_resolver.h"
 #include "catalogue/register_catalogue.h"
+#include "charts/register_charts.h"
 #include "cli/scope_guard.h"
+#include "concerts/register_concerts.h"
 #include "core/limits.h"
 #include "docs/database.h"
 #include "files/object_store.h"
@@ -47,6 +49,8 @@ constexpr FeatureArea kFeatureAreas[] = {
     {"catalogue", catalogue::RegisterCatalogue},
     {"notifications", notifications::RegisterNotifications},
     {"payments", payments::RegisterPayments},
+    {"charts", charts::RegisterCharts},
+    {"concerts", concerts::RegisterConcerts},
 };
 
 std::string Endpoint(const std::string& host, uint16_t port) {

@@ -1,13 +1,16 @@
 // The listener's side of the profile demo: a private playlist, one shared with Nova Reyes as a
-// member, Nova's public playlist liked by other listeners, and a few favourite marks. Songs are
+// member, public playlists liked by other listeners (a mixed one of Nova's and three that one
+// genre dominates by more than 65 %, for the genre views), and a few favourite marks. Songs are
 // added as the playlist selector adds them: with the adder's playlist-add record under the
-// song and the artist's tag-2 notification.
+// song and the artist's tag-2 notification. The service's derived fields (covers, genre, score)
+// are made by the trigger's code, since the seed writes without a running server.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "catalogue/playlist_derived_fields.h"
 #include "core/random.h"
 #include "profiles/demo_profiles.h"
 #include "profiles/demo_writes.h"
@@ -48,7 +51,7 @@ class PlaylistWriter {
     Array liked_by;
     for (const std::string& liker : playlist.liked_by) {
       liked_by.emplace_back(liker);
-      LV_RETURN_IF_ERROR(batch_.Merge("users/" + liker, Map{{"likedPlaylists", Array{id}}}));
+      liked_playlists_[liker].emplace_back(id);
     }
     const bool shared = !playlist.members.empty();
     LV_RETURN_IF_ERROR(batch_.Set("users/" + playlist.owner + "/playlists/" + id,
@@ -61,6 +64,7 @@ class PlaylistWriter {
                                       {"members", members},
                                       {"songs", song_ids}}));
     const auto likes = static_cast<int64_t>(liked_by.size());
+    ids_.push_back(id);
     return batch_.Set("playlists/" + id, Map{{"id", id},
                                              {"name", playlist.name},
                                              {"ownerUID", playlist.owner},
@@ -81,6 +85,17 @@ class PlaylistWriter {
     }
     return Status::Ok();
   }
+
+  // Each liker's `likedPlaylists`, holding every playlist they like.
+  Status WriteLikedPlaylists() {
+    for (auto& [liker, playlists] : liked_playlists_) {
+      LV_RETURN_IF_ERROR(batch_.Merge("users/" + liker, Map{{"likedPlaylists", playlists}}));
+    }
+    return Status::Ok();
+  }
+
+  // The ids of the playlists written, in order.
+  const std::vector<std::string>& ids() const { return ids_; }
 
  private:
   Status NoteAddition(const std::string& adder, const std::string& playlist, const DemoSong& song) {
@@ -103,6 +118,8 @@ class PlaylistWriter {
   Timestamp now_;
   int64_t minutes_ = 0;
   std::map<std::string, Map> additions_;
+  std::map<std::string, Array> liked_playlists_;
+  std::vector<std::string> ids_;
 };
 
 }  // namespace
@@ -130,13 +147,39 @@ Status SeedDemoPlaylists(docs::Database& database, Clock& clock, const DemoProfi
        .titles = {"Golden Hour Drive", "Rooftop Cipher", "Late Train Home", "Northbound"},
        .is_public = true,
        .liked_by = cast.others}));
+  // 80 % pop.
+  LV_RETURN_IF_ERROR(writer.Write({.owner = cast.nova,
+                                   .name = "Pop Essentials",
+                                   .titles = {"Golden Hour Drive", "Paper Planets", "Lanterns",
+                                              "Velvet Static", "Sugar Coated"},
+                                   .is_public = true,
+                                   .liked_by = {cast.listener, cast.others[0]}}));
+  // 75 % R&B.
+  LV_RETURN_IF_ERROR(
+      writer.Write({.owner = cast.theo,
+                    .name = "R&B After Dark",
+                    .titles = {"Slow Burn", "Midnight Calls", "Honey and Smoke", "Silk Letters"},
+                    .is_public = true,
+                    .liked_by = {cast.listener, cast.others[0], cast.others[1]}}));
+  // Only hip-hop.
+  LV_RETURN_IF_ERROR(writer.Write(
+      {.owner = cast.others[0],
+       .name = "Hip-Hop Heat",
+       .titles = {"Brick by Brick", "Crown of Neon", "Rooftop Cipher", "Streetlight Psalms"},
+       .is_public = true,
+       .liked_by = {cast.others[1]}}));
   LV_RETURN_IF_ERROR(writer.WriteAdditionRecords());
+  LV_RETURN_IF_ERROR(writer.WriteLikedPlaylists());
   // Favourite marks: no view creates them, the favourites view lists them.
   for (const char* title : {"Golden Hour Drive", "Late Train Home", "Lanterns"}) {
     LV_ASSIGN_OR_RETURN(DemoSong song, SongTitled(songs, title));
     LV_RETURN_IF_ERROR(batch.Set("users/" + cast.listener + "/favorite_songs/" + song.id, Map{}));
   }
-  return batch.Commit(database);
+  LV_RETURN_IF_ERROR(batch.Commit(database));
+  for (const std::string& id : writer.ids()) {
+    LV_RETURN_IF_ERROR(catalogue::RefreshPlaylistDerivedFields(database, id, clock.Now()));
+  }
+  return Status::Ok();
 }
 
 }  // namespace lyravine::profiles

@@ -1,76 +1,15 @@
 #include "services/avatar.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
 
 #include "core/limits.h"
+#include "core/utf8.h"
 
 namespace lyravine::services {
 namespace {
-
-// Decodes one UTF-8 code point at `text[i]` and advances `i`; nullopt (advancing one byte)
-// for an invalid sequence.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  const int length = byte < 0x80           ? 1
-                     : (byte >> 5) == 0x6  ? 2
-                     : (byte >> 4) == 0xE  ? 3
-                     : (byte >> 3) == 0x1E ? 4
-                                           : 0;
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return std::nullopt;
-  }
-  char32_t point = length == 1 ? byte : byte & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return std::nullopt;
-    }
-    point = (point << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (point < kMinimum[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-    ++i;
-    return std::nullopt;
-  }
-  i += length;
-  return point;
-}
-
-void AppendUtf8(std::string& out, char32_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
-
-// Upper case through the C.UTF-8 tables, whatever the process locale; ASCII only when that
-// locale is missing.
-char32_t ToUpper(char32_t point) {
-  static const locale_t kUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  if (kUtf8 != static_cast<locale_t>(0)) {
-    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(point), kUtf8));
-  }
-  return point >= 'a' && point <= 'z' ? point - 'a' + 'A' : point;
-}
 
 bool IsSpace(char32_t point) {
   return point == ' ' || point == '\t' || point == '\n' || point == '\r' || point == 0xA0 ||
@@ -142,7 +81,7 @@ std::string Initials(std::string_view name) {
     if (IsSpace(*point)) {
       at_word_start = true;
     } else if (at_word_start) {
-      AppendUtf8(initials, ToUpper(*point));
+      AppendUtf8(initials, UpperCodePoint(*point));
       ++taken;
       at_word_start = false;
     }
