@@ -20,6 +20,7 @@ import {
 import { site } from "./app";
 import { sineWav } from "./media";
 import type { DemoAccount } from "./site";
+import { songRecord } from "./songRecords";
 
 // A low rate keeps a 45-second song small.
 const kSampleRate = 8000;
@@ -54,40 +55,16 @@ export class Publisher {
         ? ""
         : await this.uploadTone(`previews/${songID}.wav`, previewSeconds);
     const { uid } = this.account;
-    const record = {
+    const record = songRecord({
       songID,
       title,
-      title_lower: title.toLowerCase(),
       artist: "Nova Reyes",
-      artist_lower: "nova reyes",
       artistID: uid,
       album: "Test Tones",
-      isInAlbum: false,
       genre: "Pop",
-      genre_lower: "pop",
-      featured: false,
-      featuredArtists: "",
-      writtenBy: "Nova Reyes",
-      producedBy: "Nova Reyes",
-      samplesUsed: false,
-      usedSamples: "",
-      copyrightsDeclared: true,
-      freeForAll: false,
-      explicit: false,
       songURL,
       previewURL,
-      coverURL: "",
-      date_added: serverTimestamp(),
-      streams: 0,
-      chartMetrics: {
-        weeklyScore: 0,
-        weeklyStreams: 0,
-        weeklySaves: 0,
-        weeklyPlaylistAdds: 0,
-        weeklyShares: 0,
-        weeklyByCountry: {},
-      },
-    };
+    });
     const db = getDocuments(this.app);
     await setDoc(doc(db, "songs", songID), record);
     await setDoc(doc(db, "users", uid, "songs", songID), record);

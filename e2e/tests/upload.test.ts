@@ -1,5 +1,5 @@
 import type { Page } from "playwright-core";
-import { describe, expect } from "vitest";
+import { describe, expect, vi } from "vitest";
 
 import { reachesRoute, routeUrl, signIn } from "../support/app";
 import { test } from "../support/fixtures";
@@ -93,10 +93,19 @@ describe("upload", () => {
 
     const [song] = await reader.songsWhere("artistID", account.uid);
     if (!song) throw new Error("no song was written");
-    const own = await reader.read("users", account.uid, "songs", song.id);
+    // The service gives each copy written without `preRelease` the value false.
+    const released = async (...path: string[]) => {
+      const copy = await reader.read(...path);
+      expect(copy?.["preRelease"]).toBe(false);
+      return copy;
+    };
+    const top = await vi.waitFor(() => released("songs", song.id), { timeout: 5000 });
+    const own = await vi.waitFor(() => released("users", account.uid, "songs", song.id), {
+      timeout: 5000,
+    });
     // Each copy has its own server time; everything else is the same.
-    expect({ ...own, date_added: null }).toEqual({ ...song.data, date_added: null });
-    expect(song.data).toMatchObject({
+    expect({ ...own, date_added: null }).toEqual({ ...top, date_added: null });
+    expect(top).toMatchObject({
       songID: song.id,
       title: "Harbour Lights",
       title_lower: "harbour lights",

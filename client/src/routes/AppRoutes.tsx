@@ -34,6 +34,10 @@ const ArtistMerch = lazy(() => import("../features/merch/ArtistMerch"));
 const MyMerch = lazy(() => import("../features/merch/MyMerch"));
 const MerchDetail = lazy(() => import("../features/merch/MerchDetail"));
 const UploadMerch = lazy(() => import("../features/merch/UploadMerch"));
+const Explore = lazy(() => import("../features/explore/Explore"));
+const GenreView = lazy(() => import("../features/genre/GenreView"));
+const SingleChartsView = lazy(() => import("../features/charts/SingleChartsView"));
+const ConcertDetail = lazy(() => import("../features/concerts/ConcertDetail"));
 
 export function AppRoutes() {
   return (
@@ -153,6 +157,17 @@ export function AppRoutes() {
           <Route path="/profile/:uid/merch" element={<MyMerch />} />
           <Route path="/merch/:uid/:id" element={<MerchDetail />} />
           <Route path="/upload-merch" element={<UploadMerch />} />
+          <Route path="/explore" element={<Explore />} />
+          <Route path="/genre/:genreName" element={<GenreView />} />
+          <Route
+            path="/charts/:type/:week"
+            element={
+              <RequireAuth>
+                <SingleChartsView />
+              </RequireAuth>
+            }
+          />
+          <Route path="/concert/:id" element={<ConcertDetail />} />
           <Route
             path="/credits"
             element={

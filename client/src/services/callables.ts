@@ -29,6 +29,20 @@ export interface PageResult {
   url?: unknown;
 }
 
+export interface CityQuestion {
+  city: string;
+  country: string;
+}
+
+/** Where the service placed a typed city; `found` false when it knows no such city. */
+export interface CityLookup {
+  found: boolean;
+  city?: string;
+  countryCode?: string;
+  latitude?: number;
+  longitude?: number;
+}
+
 export interface InteractionResult {
   counted?: boolean;
 }
@@ -45,6 +59,7 @@ interface CallableTable {
   createPartyCheckoutSessionV2: [PartyPayload, PageResult | null];
   startListeningPartyV2: [PartyPayload, unknown];
   joinListeningPartyV2: [PartyPayload, unknown];
+  lookUpCityV1: [CityQuestion, CityLookup | null];
 }
 
 export type CallableName = keyof CallableTable;

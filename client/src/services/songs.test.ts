@@ -66,7 +66,9 @@ describe("createSong", () => {
   it("writes both copies whole, the top-level copy first, with the lower-cased keys", async () => {
     const songID = crypto.randomUUID();
     const commits = recordCommits();
-    await createSong(newSongRecord(input(songID, { lyrics: " words " })));
+    const record = newSongRecord(input(songID, { lyrics: " words " }));
+    expect(record).not.toHaveProperty("preRelease");
+    await createSong(record);
     expect(commits).toEqual([`set songs/${songID}`, `set users/${artist}/songs/${songID}`]);
     const top = (await getDoc(doc(db, "songs", songID))).data();
     const own = (await getDoc(doc(db, "users", artist, "songs", songID))).data();
@@ -91,7 +93,15 @@ describe("createSong", () => {
     };
     expect(top).toMatchObject(expected);
     expect(own).toMatchObject(expected);
-    expect(top).not.toHaveProperty("preRelease");
+    // The service, not the client, gives both copies `preRelease: false`.
+    await vi.waitFor(
+      async () => {
+        for (const copy of [doc(db, "songs", songID), doc(db, "users", artist, "songs", songID)]) {
+          expect((await getDoc(copy)).data()?.["preRelease"]).toBe(false);
+        }
+      },
+      { timeout: 5000 },
+    );
   });
 });
 
