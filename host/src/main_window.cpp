@@ -6,6 +6,7 @@
 #include "command_bridge.h"
 #include "gobject_ptr.h"
 #include "page_windows.h"
+#include "permission_requests.h"
 #include "scheme_handler.h"
 #include "webkit_compat.h"
 
@@ -64,6 +65,7 @@ Result<WebKitWebView*> OpenMainWindow(const AppContext& context, const CommandCh
     return Internal("WebKit could not create the web view");
   }
   EnablePageWindows(view);
+  AnswerPermissionRequests(view);
   GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(layout), BuildAppMenu(GTK_WINDOW(window), view, context), FALSE, FALSE,
                      0);

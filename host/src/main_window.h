@@ -1,5 +1,6 @@
 // The window "main": a GTK window from the compiled-in settings holding the menu bar and one
-// web view that loads the app page from the asset store.
+// web view that loads the app page from the asset store and asks the user before the page may
+// use the device's location.
 #pragma once
 
 #include "app_context.h"
