@@ -1,6 +1,7 @@
 #include "catalogue/playlist_score.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/playlist_derived_fields.h"
@@ -16,7 +17,10 @@ constexpr int64_t kPageSize = 500;
 Status RefreshPlaylistScores(docs::Database& database, Timestamp now) {
   query::Query page;
   LV_ASSIGN_OR_RETURN(page.collection, ResourcePath::ParseCollection("playlists"));
-  page.filters.push_back({FieldPath({"isPublic"}), query::Operator::kEqual, Value(true)});
+  query::Filter is_public;
+  is_public.field = FieldPath({"isPublic"});
+  is_public.value = Value(true);
+  page.filters.push_back(std::move(is_public));
   page.limit = kPageSize;
   int failed = 0;
   Status first_failure = Status::Ok();

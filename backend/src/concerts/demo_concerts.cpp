@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogue/demo_media/cover_art.h"
@@ -194,7 +195,10 @@ struct StoreArtists {
 Result<StoreArtists> Artists(docs::Database& database) {
   query::Query artists;
   LV_ASSIGN_OR_RETURN(artists.collection, ResourcePath::ParseCollection("users"));
-  artists.filters.push_back({FieldPath({"isArtist"}), query::Operator::kEqual, Value(true)});
+  query::Filter is_artist;
+  is_artist.field = FieldPath({"isArtist"});
+  is_artist.value = Value(true);
+  artists.filters.push_back(std::move(is_artist));
   LV_ASSIGN_OR_RETURN(std::vector<Document> found, database.RunQuery(artists));
   StoreArtists ids;
   for (const Document& artist : found) {
