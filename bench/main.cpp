@@ -24,6 +24,7 @@ void RunCheckoutBenchmark();
 void RunChartJobBenchmark();
 void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t songs);
 void RunColdStartBenchmark(const std::filesystem::path& loaded_dir, int64_t songs);
+void RunExploreSearchBenchmark(const std::filesystem::path& data_dir, int64_t songs);
 }  // namespace lyravine::bench
 
 namespace {
@@ -40,6 +41,8 @@ void RunQueryBenchmarks() {
   LoadSongs(songs_dir.path(), songs);
   lyravine::bench::RunPrefixQueryBenchmark(songs_dir.path(), songs);
   lyravine::bench::RunColdStartBenchmark(songs_dir.path(), songs);
+  // Adds users and playlists to the store, so it runs after the song-only benchmarks.
+  lyravine::bench::RunExploreSearchBenchmark(songs_dir.path(), songs);
 }
 
 struct Benchmark {
