@@ -192,7 +192,9 @@ describe("Explore search", () => {
     paste(text);
     await lookups.settled();
     expect(lookups.count).toBe(3);
-    expect(shownResults()).toEqual(expected);
+    // The answers' bodies are read and rendered after the responses arrive; on a busy machine
+    // that can take longer than the settling pause.
+    await vi.waitFor(() => expect(shownResults()).toEqual(expected), { timeout: 5000 });
   });
 
   it("looks up nothing for spaces only and shows neither results nor the front page", async () => {

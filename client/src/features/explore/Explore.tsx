@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
 
 import { SearchBar } from "../../components/SearchBar";
@@ -56,7 +56,14 @@ export default function Explore() {
     setSearchedAsked(asked);
     setText(asked);
   }
-  useEffect(() => search(asked), [asked, search]);
+  // Effects run after the first paint, so the empty field of an ordinary entry must not
+  // search: text typed before then would lose its answers to that empty search.
+  const searchedAskedText = useRef(false);
+  useEffect(() => {
+    if (asked === "" && !searchedAskedText.current) return;
+    searchedAskedText.current = true;
+    search(asked);
+  }, [asked, search]);
 
   const change = (next: string) => {
     setText(next);
