@@ -75,37 +75,49 @@ double FullScanMillis(store::Engine& engine, const query::Query& q) {
 
 }  // namespace
 
+// In process, a query opens its read snapshot, runs and closes it. Each prefix is timed in
+// process and over HTTP back to back, so that both figures see the same machine state.
 void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t songs) {
   const std::vector<std::string> prefixes = Prefixes();
   auto engine = store::OpenSqliteEngine(data_dir);
   if (!engine.ok()) throw std::runtime_error(engine.status().ToString());
-
-  std::vector<double> indexed;
-  for (const std::string& prefix : prefixes) {
-    auto view = (*engine)->BeginRead();
-    if (!view.ok()) throw std::runtime_error(view.status().ToString());
-    const auto start = std::chrono::steady_clock::now();
-    auto result = query::RunQuery(**view, PrefixQuery(prefix));
-    indexed.push_back(Millis(std::chrono::steady_clock::now() - start).count());
-    if (!result.ok()) throw std::runtime_error(result.status().ToString());
-  }
   std::vector<double> scans;
   for (int i = 0; i < kScans; ++i)
     scans.push_back(FullScanMillis(**engine, PrefixQuery(prefixes[i])));
-  engine->reset();
 
+  std::vector<double> indexed;
   std::vector<double> over_http;
   {
     testing::ServerProcess server(ServerBinary(), data_dir, {"--open-rules"});
     testing::HttpClient client(server.port());
-    for (const std::string& prefix : prefixes) {
+    auto in_process = [&](const std::string& prefix) {
+      const auto start = std::chrono::steady_clock::now();
+      auto view = (*engine)->BeginRead();
+      if (!view.ok()) throw std::runtime_error(view.status().ToString());
+      auto result = query::RunQuery(**view, PrefixQuery(prefix));
+      view->reset();
+      indexed.push_back(Millis(std::chrono::steady_clock::now() - start).count());
+      if (!result.ok()) throw std::runtime_error(result.status().ToString());
+    };
+    auto http = [&](const std::string& prefix) {
       const auto start = std::chrono::steady_clock::now();
       if (client.Post("/v1/query", PrefixQueryJson(prefix)).status != 200) {
         throw std::runtime_error("query failed");
       }
       over_http.push_back(Millis(std::chrono::steady_clock::now() - start).count());
+    };
+    // Whichever runs second finds the prefix's pages warmer, so the order alternates.
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+      if (i % 2 == 0) {
+        in_process(prefixes[i]);
+        http(prefixes[i]);
+      } else {
+        http(prefixes[i]);
+        in_process(prefixes[i]);
+      }
     }
   }
+  engine->reset();
 
   const double scan = Percentile(scans, 50);
   const double p50 = Percentile(indexed, 50);
@@ -115,6 +127,8 @@ void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t song
          scan / p50, "p50 < 2 ms, ratio >= 100");
   Report("prefix query over HTTP, p50 (" + size + ")", http50, "ms", "full scan", scan, "ms",
          scan / http50, "p50 < 2 ms, ratio >= 100");
+  Report("prefix query over HTTP against in process, p50 (" + size + ")", http50, "ms",
+         "in process", p50, "ms", http50 / p50, "ratio <= 1.3");
 }
 
 }  // namespace lyravine::bench

@@ -120,10 +120,12 @@ void HttpSession::Dispatch() {
                      .body = request_.body(),
                      .headers = &request_.base(),
                      .remote_address = RemoteAddress()};
+  // Reads answer on the connection's strand and write at once; a commit's answer comes from the
+  // writer thread and is posted to the strand.
   context_.api.Handle(request, [self = shared_from_this()](ApiResponse answer) {
-    boost::asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-      self->OnAnswer(std::move(answer));
-    });
+    boost::asio::dispatch(
+        self->stream_.get_executor(),
+        [self, answer = std::move(answer)]() mutable { self->OnAnswer(std::move(answer)); });
   });
 }
 
