@@ -81,9 +81,8 @@ void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t song
   const std::vector<std::string> prefixes = Prefixes();
   auto engine = store::OpenSqliteEngine(data_dir);
   if (!engine.ok()) throw std::runtime_error(engine.status().ToString());
-  std::vector<double> scans;
-  for (int i = 0; i < kScans; ++i)
-    scans.push_back(FullScanMillis(**engine, PrefixQuery(prefixes[i])));
+  std::vector<double> scans(kScans);
+  for (int i = 0; i < kScans; ++i) scans[i] = FullScanMillis(**engine, PrefixQuery(prefixes[i]));
 
   std::vector<double> indexed;
   std::vector<double> over_http;
