@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "catalogue/demo_catalogue.h"
+#include "catalogue/demo_user_record.h"
 #include "charts/demo_charts.h"
 #include "concerts/demo_concerts.h"
 #include "core/random.h"
@@ -28,12 +28,6 @@ struct SeedContext {
   DemoSeed& seed;
   const std::string& password;  // empty: a random one per account
 };
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 Status CommitAll(docs::Database& database, std::vector<docs::Write> writes) {
   return database.Commit(std::move(writes)).status();
@@ -82,29 +76,17 @@ Status SeedAccounts(SeedContext& context) {
   return Status::Ok();
 }
 
-// The user record exactly as registration writes it, without a profile picture.
 Status SeedUserRecords(SeedContext& context) {
   std::vector<docs::Write> writes;
   for (const DemoPerson& person : context.seed.people) {
-    LV_ASSIGN_OR_RETURN(
-        docs::Write write,
-        docs::SetWrite("users/" + person.uid, Map{{"uid", person.uid},
-                                                  {"email", person.email},
-                                                  {"name", person.name},
-                                                  {"name_lower", Lower(person.name)},
-                                                  {"username", person.username},
-                                                  {"username_lower", Lower(person.username)},
-                                                  {"isArtist", person.role == "artist"},
-                                                  {"artistName", person.artist_name},
-                                                  {"artistName_lower", Lower(person.artist_name)},
-                                                  {"genre", person.genre},
-                                                  {"pushEnabled", true},
-                                                  {"allowsBookingRequests", false},
-                                                  {"affiliateCode", nullptr}}));
-    docs::FieldTransform stamp;
-    stamp.kind = docs::FieldTransform::Kind::kServerTimestamp;
-    LV_ASSIGN_OR_RETURN(stamp.field, FieldPath::Parse("createdAt"));
-    write.transforms.push_back(std::move(stamp));
+    LV_ASSIGN_OR_RETURN(docs::Write write,
+                        catalogue::DemoUserRecordWrite({.uid = person.uid,
+                                                        .email = person.email,
+                                                        .name = person.name,
+                                                        .username = person.username,
+                                                        .is_artist = person.role == "artist",
+                                                        .artist_name = person.artist_name,
+                                                        .genre = person.genre}));
     writes.push_back(std::move(write));
   }
   return CommitAll(context.database, std::move(writes));

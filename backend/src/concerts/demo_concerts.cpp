@@ -1,13 +1,13 @@
 #include "concerts/demo_concerts.h"
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "catalogue/demo_media/cover_art.h"
+#include "catalogue/demo_user_record.h"
 #include "catalogue/user_library.h"
 #include "concerts/concert_sync.h"
 #include "concerts/geonames_geocoder.h"
@@ -144,38 +144,20 @@ constexpr std::array<TouringArtist, 4> kTouringArtists = {{
     {"Kwame Mensah", "Kwame M", "kwamem", "Jazz"},
 }};
 
-// Lower case of ASCII letters, as the search companions (`name_lower`) are written.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 Status SeedTouringArtists(docs::Database& database) {
   std::vector<std::string> uids;
   std::vector<docs::Write> writes;
   for (const TouringArtist& artist : kTouringArtists) {
     const std::string uid = GenerateAlphanumericId(kUidLength);
-    LV_ASSIGN_OR_RETURN(
-        docs::Write write,
-        docs::SetWrite("users/" + uid,
-                       Map{{"uid", uid},
-                           {"email", std::string(artist.username) + "@touring.demo.lyravine"},
-                           {"name", std::string(artist.name)},
-                           {"name_lower", Lower(artist.name)},
-                           {"username", std::string(artist.username)},
-                           {"username_lower", Lower(artist.username)},
-                           {"isArtist", true},
-                           {"artistName", std::string(artist.artist_name)},
-                           {"artistName_lower", Lower(artist.artist_name)},
-                           {"genre", std::string(artist.genre)},
-                           {"pushEnabled", true},
-                           {"allowsBookingRequests", false},
-                           {"affiliateCode", nullptr}}));
-    docs::FieldTransform stamp;
-    stamp.kind = docs::FieldTransform::Kind::kServerTimestamp;
-    LV_ASSIGN_OR_RETURN(stamp.field, FieldPath::Parse("createdAt"));
-    write.transforms.push_back(std::move(stamp));
+    LV_ASSIGN_OR_RETURN(docs::Write write,
+                        catalogue::DemoUserRecordWrite(
+                            {.uid = uid,
+                             .email = std::string(artist.username) + "@touring.demo.lyravine",
+                             .name = std::string(artist.name),
+                             .username = std::string(artist.username),
+                             .is_artist = true,
+                             .artist_name = std::string(artist.artist_name),
+                             .genre = std::string(artist.genre)}));
     writes.push_back(std::move(write));
     uids.push_back(uid);
   }
