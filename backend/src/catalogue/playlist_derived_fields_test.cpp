@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/value_codec.h"
+#include "docs/testing/interleaving_database.h"
 #include "temp_dir.h"
 
 namespace lyravine::catalogue {
@@ -108,55 +109,7 @@ TEST(DerivePlaylistFieldsTest, CoversGenresScoresAndLikes) {
   }
 }
 
-// A database that lets one other write in between a refresh's read and its commit: the first
-// commit that updates `path` is preceded by `interloper`.
-class InterleavingDatabase : public docs::Database {
- public:
-  InterleavingDatabase(docs::Database& inner, ResourcePath path, std::vector<docs::Write> write)
-      : inner_(inner), path_(std::move(path)), interloper_(std::move(write)) {}
-
-  Result<docs::DocumentRead> Get(const ResourcePath& document) override {
-    return inner_.Get(document);
-  }
-  Result<std::vector<docs::DocumentRead>> GetAll(
-      const std::vector<ResourcePath>& documents) override {
-    return inner_.GetAll(documents);
-  }
-  Result<std::vector<Document>> List(const ResourcePath& collection) override {
-    return inner_.List(collection);
-  }
-  Result<std::vector<Document>> RunQuery(const query::Query& query) override {
-    return inner_.RunQuery(query);
-  }
-  Result<int64_t> Count(const query::Query& query) override { return inner_.Count(query); }
-  void CommitGuardedAsync(std::vector<docs::Write> writes, docs::CommitGuard guard,
-                          std::function<void(Result<docs::CommitResult>)> done) override {
-    if (!interloper_.empty() && writes.front().path == path_) {
-      interloper_result_ = inner_.Commit(std::exchange(interloper_, {})).status();
-    }
-    ++commits_;
-    inner_.CommitGuardedAsync(std::move(writes), std::move(guard), std::move(done));
-  }
-  Result<docs::ListenId> Listen(const docs::ListenTarget& target,
-                                docs::SnapshotCallback callback) override {
-    return inner_.Listen(target, std::move(callback));
-  }
-  void Unlisten(docs::ListenId id) override { inner_.Unlisten(id); }
-  void AddCommitObserver(docs::CommitObserver observer) override {
-    inner_.AddCommitObserver(std::move(observer));
-  }
-  void Shutdown() override { inner_.Shutdown(); }
-
-  Status interloper_result() const { return interloper_result_; }
-  int commits() const { return commits_; }
-
- private:
-  docs::Database& inner_;
-  ResourcePath path_;
-  std::vector<docs::Write> interloper_;
-  Status interloper_result_ = Status(Code::kInternal, "the interloper never ran");
-  int commits_ = 0;
-};
+using docs::testing::InterleavingDatabase;
 
 class PlaylistRefreshTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include "catalogue/demo_catalogue.h"
 #include "catalogue/demo_user_record.h"
 #include "charts/demo_charts.h"
+#include "community/demo_community.h"
 #include "concerts/demo_concerts.h"
 #include "core/random.h"
 #include "docs/set_write.h"
@@ -207,11 +208,24 @@ Status SeedCharts(SeedContext& context) {
   return charts::SeedDemoCharts(context.database, context.clock);
 }
 
+// Community people, profiles, a match with a chat, and beats, some of them Theo B's.
+Status SeedCommunity(SeedContext& context) {
+  const DemoPerson& listener = PersonByEmail(context, "listener@demo.lyravine");
+  const DemoPerson& theo = PersonByEmail(context, "artist2@demo.lyravine");
+  return community::SeedCommunity(context.database, context.objects, context.clock,
+                                  {.listener = listener.uid,
+                                   .listener_name = listener.name,
+                                   .theo = theo.uid,
+                                   .theo_artist_name = theo.artist_name,
+                                   .public_url = context.public_url});
+}
+
 // The areas in the order they run; an area may use what the ones before it made.
 using SeedArea = Status (*)(SeedContext&);
-constexpr std::array<SeedArea, 11> kAreas = {
-    SeedAccounts, SeedUserRecords, SeedSelfSupport, SeedAffiliateCodes, SeedCatalogue, SeedPayments,
-    SeedNews,     SeedArtistPages, SeedPlaylists,   SeedConcerts,       SeedCharts};
+constexpr std::array<SeedArea, 12> kAreas = {SeedAccounts,       SeedUserRecords, SeedSelfSupport,
+                                             SeedAffiliateCodes, SeedCatalogue,   SeedPayments,
+                                             SeedNews,           SeedArtistPages, SeedPlaylists,
+                                             SeedConcerts,       SeedCharts,      SeedCommunity};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "catalogue/register_catalogue.h"
 #include "charts/register_charts.h"
 #include "cli/scope_guard.h"
+#include "community/register_community.h"
 #include "concerts/register_concerts.h"
 #include "core/limits.h"
 #include "docs/database.h"
@@ -51,6 +52,7 @@ constexpr FeatureArea kFeatureAreas[] = {
     {"payments", payments::RegisterPayments},
     {"charts", charts::RegisterCharts},
     {"concerts", concerts::RegisterConcerts},
+    {"community", community::RegisterCommunity},
 };
 
 std::string Endpoint(const std::string& host, uint16_t port) {

@@ -1,7 +1,9 @@
-// The checkout page's side of the local provider: showing, paying and cancelling a session.
+// The checkout page's side of the local provider: showing, paying and cancelling a session, for
+// an artist's support and for the Gold membership alike.
 #include "core/limits.h"
 #include "notifications/notification_writes.h"
 #include "payments/calendar.h"
+#include "payments/gold_membership.h"
 #include "payments/local_provider.h"
 #include "payments/payment_records.h"
 #include "payments/support_pair.h"
@@ -28,9 +30,11 @@ Result<SessionRead> ReadSession(docs::Database& database, const std::string& id,
   page.return_origin = TextOf(read.session, "returnOrigin");
   page.form_token = TextOf(read.session, "formToken");
   page.message = TextOf(read.session, "message");
-  LV_ASSIGN_OR_RETURN(ResourcePath artist, UserPath(TextOf(read.session, "artistUid")));
-  LV_ASSIGN_OR_RETURN(docs::DocumentRead artist_record, database.Get(artist));
-  page.artist_name = DisplayName(artist_record);
+  if (page.tier != Tier::kGold) {
+    LV_ASSIGN_OR_RETURN(ResourcePath artist, UserPath(TextOf(read.session, "artistUid")));
+    LV_ASSIGN_OR_RETURN(docs::DocumentRead artist_record, database.Get(artist));
+    page.artist_name = DisplayName(artist_record);
+  }
   const std::string status = TextOf(read.session, "status");
   const std::optional<Timestamp> expires = TimeOf(read.session, "expiresAt");
   if (status == "paid") {
@@ -47,6 +51,86 @@ Result<SessionRead> ReadSession(docs::Database& database, const std::string& id,
 
 Status KeptChanging() {
   return Status(Code::kAborted, "the checkout kept changing; reload the page");
+}
+
+// What paying a session buys, read with the records the payment is conditioned on: an
+// artist's support (with the payer's user record, for the customer id) or the Gold membership.
+struct Purchase {
+  std::string fan;
+  std::optional<SupportPair> support;
+  std::optional<GoldMembership> gold;
+  docs::DocumentRead payer;  // users/{fan}; read for support only, Gold reads it itself
+
+  const docs::DocumentRead& subscription() const {
+    return gold ? gold->subscription : support->subscription;
+  }
+};
+
+Result<Purchase> ReadPurchase(docs::Database& database, const docs::DocumentRead& session,
+                              Tier tier) {
+  Purchase purchase{.fan = TextOf(session, "fanUid")};
+  if (tier == Tier::kGold) {
+    LV_ASSIGN_OR_RETURN(purchase.gold, ReadGoldMembership(database, purchase.fan));
+    return purchase;
+  }
+  LV_ASSIGN_OR_RETURN(purchase.support,
+                      ReadSupportPair(database, purchase.fan, TextOf(session, "artistUid")));
+  LV_ASSIGN_OR_RETURN(ResourcePath payer, UserPath(purchase.fan));
+  LV_ASSIGN_OR_RETURN(purchase.payer, database.Get(payer));
+  return purchase;
+}
+
+// Why a payer who already holds what the session sells pays nothing, and the records as read
+// that decided it.
+struct Refusal {
+  std::string message;
+  std::vector<docs::Write> conditions;
+};
+
+std::optional<Refusal> RefusalOf(const Purchase& purchase, const CheckoutPage& page) {
+  if (purchase.gold) {
+    if (!purchase.gold->member()) return std::nullopt;
+    return Refusal{
+        "You are already a Gold member. Nothing was charged.",
+        {VerifyVersion(purchase.gold->subscription.path, purchase.gold->subscription.version),
+         VerifyVersion(purchase.gold->user.path, purchase.gold->user.version)}};
+  }
+  const SupportPair& pair = *purchase.support;
+  const std::optional<Tier> held = pair.supported_tier();
+  if (!held || !Covers(*held, page.tier)) return std::nullopt;
+  return Refusal{"You already support " + page.artist_name + " as a " +
+                     (*held == Tier::kPremium ? "premium fan" : "fan") + ". Nothing was charged.",
+                 {VerifyVersion(pair.fan_of.path, pair.fan_of.version)}};
+}
+
+// What the payment grants besides the subscription: both support records, the customer id and
+// the artist's "new fan" notice when the payer did not support the artist before; or Gold.
+Result<std::vector<docs::Write>> GrantWrites(const Purchase& purchase, Tier tier,
+                                             const std::string& customer_id, Timestamp now) {
+  if (purchase.gold) return std::vector<docs::Write>{GrantGoldWrite(*purchase.gold, customer_id)};
+  const SupportPair& pair = *purchase.support;
+  std::vector<docs::Write> writes;
+  for (const docs::DocumentRead* record : {&pair.fans, &pair.fan_of}) {
+    docs::Write support =
+        SetIfVersion(record->path, Map{{"tier", std::string(TierName(tier))}}, record->version);
+    StampCommitTime(support, "became_at");
+    writes.push_back(std::move(support));
+  }
+  if (purchase.payer.document) {
+    writes.push_back(UpdateIfVersion(purchase.payer.path, Map{{"stripeCustomerId", customer_id}},
+                                     purchase.payer.version));
+  }
+  if (!pair.supported_tier()) {
+    LV_ASSIGN_OR_RETURN(std::vector<docs::Write> notice,
+                        notifications::NotificationWrites({.to_uid = pair.artist,
+                                                           .sender_uid = pair.fan,
+                                                           .tag = notifications::kNewFanTag,
+                                                           .song_id = "",
+                                                           .artist_id = pair.artist,
+                                                           .date = now}));
+    for (docs::Write& write : notice) writes.push_back(std::move(write));
+  }
+  return writes;
 }
 
 }  // namespace
@@ -90,18 +174,14 @@ Result<CheckoutPage> LocalPaymentProvider::PayCheckout(const std::string& id,
       return page;
     }
     if (page.state != State::kOpen) return page;
-    const std::string fan = TextOf(read.session, "fanUid");
-    const std::string artist = TextOf(read.session, "artistUid");
-    LV_ASSIGN_OR_RETURN(SupportPair pair, ReadSupportPair(database_, fan, artist));
-    const std::optional<Tier> held = pair.supported_tier();
-    if (held && Covers(*held, page.tier)) {
+    LV_ASSIGN_OR_RETURN(Purchase purchase, ReadPurchase(database_, read.session, page.tier));
+    if (std::optional<Refusal> refusal = RefusalOf(purchase, page)) {
       // Another window paid first: this one charges nothing and says why.
-      page.message = "You already support " + page.artist_name + " as a " +
-                     (*held == Tier::kPremium ? "premium fan" : "fan") + ". Nothing was charged.";
-      Result<docs::CommitResult> refused = database_.Commit(
-          {UpdateIfVersion(read.session.path, Map{{"status", "refused"}, {"message", page.message}},
-                           read.session.version),
-           VerifyVersion(pair.fan_of.path, pair.fan_of.version)});
+      page.message = refusal->message;
+      refusal->conditions.push_back(
+          UpdateIfVersion(read.session.path, Map{{"status", "refused"}, {"message", page.message}},
+                          read.session.version));
+      Result<docs::CommitResult> refused = database_.Commit(std::move(refusal->conditions));
       if (refused.ok()) {
         page.state = State::kRefused;
         return page;
@@ -117,15 +197,12 @@ Result<CheckoutPage> LocalPaymentProvider::PayCheckout(const std::string& id,
       return page;
     }
 
-    LV_ASSIGN_OR_RETURN(ResourcePath customer_path, RecordPath(kCustomers, fan));
-    LV_ASSIGN_OR_RETURN(ResourcePath fan_user_path, UserPath(fan));
-    LV_ASSIGN_OR_RETURN(std::vector<docs::DocumentRead> payer,
-                        database_.GetAll({customer_path, fan_user_path}));
-    const docs::DocumentRead& customer = payer[0];
+    LV_ASSIGN_OR_RETURN(ResourcePath customer_path, RecordPath(kCustomers, purchase.fan));
+    LV_ASSIGN_OR_RETURN(docs::DocumentRead customer, database_.Get(customer_path));
     std::string customer_id = TextOf(customer, "customerId");
     if (customer_id.empty()) customer_id = NewSecretId("cus_");
     const std::string payment_id = NewSecretId("py_");
-    const std::string subscription_id = SubscriptionId(fan, artist);
+    const docs::DocumentRead& subscription = purchase.subscription();
     const std::string tier(TierName(page.tier));
     LV_ASSIGN_OR_RETURN(ResourcePath ledger_path, RecordPath(kLedger, payment_id));
 
@@ -133,60 +210,44 @@ Result<CheckoutPage> LocalPaymentProvider::PayCheckout(const std::string& id,
     writes.push_back(UpdateIfVersion(read.session.path,
                                      Map{{"status", "paid"}, {"paymentId", payment_id}},
                                      read.session.version));
-    docs::Write entry =
-        SetIfVersion(ledger_path,
-                     Map{{"paymentId", payment_id},
-                         {"kind", "checkout"},
-                         {"fanUid", fan},
-                         {"artistUid", artist},
-                         {"tier", tier},
-                         {"amountCents", PriceCents(page.tier)},
-                         {"currency", std::string(kCurrency)},
-                         {"artistShareTenthCents", ArtistShareTenthCents(page.tier)},
-                         {"subscriptionId", subscription_id},
-                         {"sessionId", id}},
-                     0);
+    Map entry_fields{{"paymentId", payment_id},
+                     {"kind", "checkout"},
+                     {"fanUid", purchase.fan},
+                     {"tier", tier},
+                     {"amountCents", PriceCents(page.tier)},
+                     {"currency", std::string(kCurrency)},
+                     {"artistShareTenthCents", ArtistShareTenthCents(page.tier)},
+                     {"subscriptionId", subscription.path.id()},
+                     {"sessionId", id}};
+    Map subscription_fields{{"fanUid", purchase.fan},
+                            {"tier", tier},
+                            {"amountCents", PriceCents(page.tier)},
+                            {"currency", std::string(kCurrency)},
+                            {"status", "active"},
+                            {"startedAt", now},
+                            {"renewalsCharged", 0},
+                            {"nextRenewalAt", AddMonths(now, 1)},
+                            {"customerId", customer_id}};
+    if (purchase.support) {
+      entry_fields.emplace("artistUid", purchase.support->artist);
+      subscription_fields.emplace("artistUid", purchase.support->artist);
+    }
+    docs::Write entry = SetIfVersion(ledger_path, std::move(entry_fields), 0);
     StampCommitTime(entry, "createdAt");
     writes.push_back(std::move(entry));
-    writes.push_back(SetIfVersion(pair.subscription.path,
-                                  Map{{"fanUid", fan},
-                                      {"artistUid", artist},
-                                      {"tier", tier},
-                                      {"amountCents", PriceCents(page.tier)},
-                                      {"currency", std::string(kCurrency)},
-                                      {"status", "active"},
-                                      {"startedAt", now},
-                                      {"renewalsCharged", 0},
-                                      {"nextRenewalAt", AddMonths(now, 1)},
-                                      {"customerId", customer_id}},
-                                  pair.subscription.version));
-    for (const docs::DocumentRead* record : {&pair.fans, &pair.fan_of}) {
-      docs::Write support = SetIfVersion(record->path, Map{{"tier", tier}}, record->version);
-      StampCommitTime(support, "became_at");
-      writes.push_back(std::move(support));
-    }
+    writes.push_back(
+        SetIfVersion(subscription.path, std::move(subscription_fields), subscription.version));
     writes.push_back(SetIfVersion(customer_path,
-                                  Map{{"uid", fan},
+                                  Map{{"uid", purchase.fan},
                                       {"customerId", customer_id},
                                       {"card", Map{{"last4", card->last4},
                                                    {"expMonth", card->exp_month},
                                                    {"expYear", card->exp_year},
                                                    {"name", card->name}}}},
                                   customer.version));
-    if (payer[1].document) {
-      writes.push_back(
-          UpdateIfVersion(fan_user_path, Map{{"stripeCustomerId", customer_id}}, payer[1].version));
-    }
-    if (!held) {
-      LV_ASSIGN_OR_RETURN(std::vector<docs::Write> notice,
-                          notifications::NotificationWrites({.to_uid = artist,
-                                                             .sender_uid = fan,
-                                                             .tag = notifications::kNewFanTag,
-                                                             .song_id = "",
-                                                             .artist_id = artist,
-                                                             .date = now}));
-      for (docs::Write& write : notice) writes.push_back(std::move(write));
-    }
+    LV_ASSIGN_OR_RETURN(std::vector<docs::Write> granted,
+                        GrantWrites(purchase, page.tier, customer_id, now));
+    for (docs::Write& write : granted) writes.push_back(std::move(write));
     Result<docs::CommitResult> committed = database_.Commit(std::move(writes));
     if (committed.ok()) {
       page.state = State::kPaid;

@@ -1,8 +1,8 @@
 // Deleting a user's payment data: every subscription paid or received ends (both support
-// records go with it), the payout account is closed and its identity erased, the saved card is
-// erased, the payment fields leave the user record, and the ledger keeps its amounts under an
-// anonymised id. Each step commits on its own and may run again: a failed deletion is finished
-// by calling it once more.
+// records go with it; Gold ends with `isGoldMember` false), the payout account is closed and its
+// identity erased, the saved card is erased, the payment fields leave the user record, and the
+// ledger keeps its amounts under an anonymised id. Each step commits on its own and may run again:
+// a failed deletion is finished by calling it once more.
 #include "core/limits.h"
 #include "payments/local_provider.h"
 #include "payments/payment_records.h"
@@ -45,11 +45,13 @@ docs::Write Delete(const ResourcePath& path) {
 
 Status LocalPaymentProvider::DeleteCustomerData(const std::string& uid) {
   // Subscriptions first, so that no renewal charges a card that is about to go.
+  LV_RETURN_IF_ERROR(CancelGoldMembership(uid));
   for (std::string_view side : {"fanUid", "artistUid"}) {
     LV_ASSIGN_OR_RETURN(std::vector<Document> subscriptions,
                         Where(database_, kSubscriptions, side, uid));
     for (const Document& subscription : subscriptions) {
       const docs::DocumentRead read{subscription.path, subscription, subscription.version};
+      if (ParseTier(TextOf(read, "tier")) == Tier::kGold) continue;  // ended above
       LV_RETURN_IF_ERROR(CancelSubscription(
           {.fan_uid = TextOf(read, "fanUid"), .artist_uid = TextOf(read, "artistUid")}));
     }

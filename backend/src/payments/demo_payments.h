@@ -1,7 +1,8 @@
 // The payments of `seed --demo`: each demo support is a checkout opened and paid with the good
 // test card through the same provider calls the pages use, so that it has its subscription,
 // ledger entry, support records and "new fan" notification, and cancel and the dashboard work
-// on it. Both artists finish payout onboarding.
+// on it. Both artists finish payout onboarding. Demo Gold members pay a Gold checkout the same
+// way.
 #pragma once
 
 #include <string>
@@ -35,5 +36,10 @@ struct DemoPaymentsCast {
 
 // Writes the demo payments with service rights; the seed runs no triggers, and none is needed.
 Status SeedDemoPayments(docs::Database& database, Clock& clock, const DemoPaymentsCast& cast);
+
+// Makes `uid` a Gold member the way a paid Gold checkout does (session, ledger entry,
+// subscription, saved card, `isGoldMember` true), so that cancel and renewal work on it.
+// Failed-precondition when `uid` is Gold already.
+Status GrantGoldForDemo(docs::Database& database, const std::string& uid, Clock& clock);
 
 }  // namespace lyravine::payments

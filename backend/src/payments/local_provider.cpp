@@ -1,6 +1,7 @@
 #include "payments/local_provider.h"
 
 #include "core/limits.h"
+#include "payments/gold_membership.h"
 #include "payments/payment_records.h"
 #include "payments/support_pair.h"
 #include "query/query.h"
@@ -25,20 +26,17 @@ Result<std::string> LocalPaymentProvider::StartCheckout(const CheckoutRequest& r
   const std::string id = NewSecretId("cs_");
   LV_ASSIGN_OR_RETURN(ResourcePath path, RecordPath(kCheckoutSessions, id));
   const Timestamp now = clock_.Now();
-  docs::Write session =
-      SetIfVersion(path,
-                   Map{{"fanUid", request.fan_uid},
-                       {"artistUid", request.artist_uid},
-                       {"tier", std::string(TierName(request.tier))},
-                       {"amountCents", PriceCents(request.tier)},
-                       {"currency", std::string(kCurrency)},
-                       {"status", "open"},
-                       {"returnOrigin", request.return_origin},
-                       {"formToken", NewSecretId("")},
-                       {"createdAt", now},
-                       {"expiresAt", Timestamp{now.micros + kSessionLifetimeMicros}}},
-                   0);
-  LV_RETURN_IF_ERROR(database_.Commit({std::move(session)}).status());
+  Map fields{{"fanUid", request.fan_uid},
+             {"tier", std::string(TierName(request.tier))},
+             {"amountCents", PriceCents(request.tier)},
+             {"currency", std::string(kCurrency)},
+             {"status", "open"},
+             {"returnOrigin", request.return_origin},
+             {"formToken", NewSecretId("")},
+             {"createdAt", now},
+             {"expiresAt", Timestamp{now.micros + kSessionLifetimeMicros}}};
+  if (request.tier != Tier::kGold) fields.emplace("artistUid", request.artist_uid);
+  LV_RETURN_IF_ERROR(database_.Commit({SetIfVersion(path, std::move(fields), 0)}).status());
   return PageAddress(request.service_url, "checkout", id);
 }
 
@@ -63,6 +61,18 @@ Status LocalPaymentProvider::CancelSubscription(const CancelRequest& request) {
     }
   }
   return KeptChanging("the subscription");
+}
+
+Status LocalPaymentProvider::CancelGoldMembership(const std::string& uid) {
+  for (int attempt = 0; attempt < limits::kMaxServiceCommitAttempts; ++attempt) {
+    LV_ASSIGN_OR_RETURN(GoldMembership membership, ReadGoldMembership(database_, uid));
+    std::vector<docs::Write> ending = EndGoldWrites(membership, clock_.Now(), "cancelled");
+    if (ending.empty()) return Status::Ok();
+    Result<docs::CommitResult> committed = database_.Commit(std::move(ending));
+    if (committed.ok()) return Status::Ok();
+    if (!Retryable(committed.status())) return committed.status();
+  }
+  return KeptChanging("the Gold membership");
 }
 
 Result<std::string> LocalPaymentProvider::StartPayoutOnboarding(const std::string& uid,

@@ -25,7 +25,7 @@ struct CheckoutPage {
     kGone,       // no such session, or it expired
   };
   State state = State::kGone;
-  std::string artist_name;
+  std::string artist_name;  // empty for Gold
   Tier tier = Tier::kFan;
   std::string form_token;
   std::string return_origin;
@@ -83,6 +83,7 @@ class LocalPaymentProvider final : public PaymentProvider {
 
   Result<std::string> StartCheckout(const CheckoutRequest& request) override;
   Status CancelSubscription(const CancelRequest& request) override;
+  Status CancelGoldMembership(const std::string& uid) override;
   Result<std::string> StartPayoutOnboarding(const std::string& uid,
                                             const std::string& service_url) override;
   Result<std::string> DashboardLink(const std::string& uid,
@@ -92,9 +93,10 @@ class LocalPaymentProvider final : public PaymentProvider {
   // The checkout page of session `id`; an open session gets a new form token.
   Result<CheckoutPage> ShowCheckout(const std::string& id);
   // Pays session `id` with `card`: one commit conditioned on the session still being open
-  // writes the paid session, the ledger entry, the subscription, both support records, the
-  // customer and `stripeCustomerId`, and the artist's "new fan" notification when the payer did
-  // not support the artist before. A post for a paid session charges nothing and answers kPaid.
+  // writes the paid session, the ledger entry, the subscription, the customer and
+  // `stripeCustomerId`, and what was bought: both support records and the artist's "new fan"
+  // notification when the payer did not support the artist before, or `isGoldMember` true for
+  // Gold. A post for a paid session charges nothing and answers kPaid.
   Result<CheckoutPage> PayCheckout(const std::string& id, const std::string& form_token,
                                    const CardForm& card);
   // Marks an open session cancelled; charges nothing.
@@ -109,8 +111,9 @@ class LocalPaymentProvider final : public PaymentProvider {
   // The dashboard behind `token`.
   Result<DashboardPage> ShowDashboard(const std::string& token);
 
-  // Charges every active subscription whose renewal is due by the clock's now to its saved
-  // card; one that cannot be charged (no card, card expired) ends like a cancel.
+  // Charges every active subscription (support and Gold) whose renewal is due by the clock's
+  // now to its saved card; one that cannot be charged (no card, card expired) ends like a
+  // cancel.
   Result<RenewalReport> RenewDue();
 
   // The ledger, oldest first.

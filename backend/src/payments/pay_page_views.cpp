@@ -33,6 +33,16 @@ http::ApiResponse Message(unsigned status, const std::string& title, const std::
                      .close_button = true});
 }
 
+// The heading and the line that say what is bought and what it costs.
+std::string OfferLines(const CheckoutPage& page, const std::string& price) {
+  if (page.tier == Tier::kGold) {
+    return "<h1>Gold membership</h1><p><strong>Gold membership</strong> · " + price +
+           " / month</p><p class=\"hint\">Send beat requests to producers.</p>";
+  }
+  return "<h1>Become a " + TierLabel(page.tier) + " of " + Escape(page.artist_name) +
+         "</h1><p><strong>" + TierLabel(page.tier) + "</strong> · " + price + " a month</p>";
+}
+
 }  // namespace
 
 http::ApiResponse CheckoutResponse(const CheckoutPage& page, const std::string& session_id) {
@@ -57,9 +67,8 @@ http::ApiResponse CheckoutResponse(const CheckoutPage& page, const std::string& 
   }
   const std::string price = FormatEuros(PriceCents(page.tier));
   std::string body =
-      "<h1>Become a " + TierLabel(page.tier) + " of " + Escape(page.artist_name) +
-      "</h1><p><strong>" + TierLabel(page.tier) + "</strong> · " + price +
-      " a month</p><p class=\"hint\">Renews every month on the same day; cancel "
+      OfferLines(page, price) +
+      "<p class=\"hint\">Renews every month on the same day; cancel "
       "any time in Lyravine.</p><p class=\"hint\">Test cards: <code>" +
       std::string(kGoodTestCard) + "</code> pays, <code>" + std::string(kDeclinedTestCard) +
       "</code> is declined. Any future expiry date and any 3-digit CVC.</p>" +

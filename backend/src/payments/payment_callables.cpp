@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "payments/gold_membership.h"
 #include "payments/payment_records.h"
 #include "payments/support_pair.h"
 
@@ -77,6 +78,23 @@ Handler Checkout(std::shared_ptr<PaymentProvider> provider, Tier tier) {
   };
 }
 
+// Gold is bought once: a member (or one whose subscription still runs) is told so.
+Handler GoldCheckout(std::shared_ptr<PaymentProvider> provider) {
+  return [provider = std::move(provider)](const std::string& uid, const Value&,
+                                          const functions::CallContext& call,
+                                          functions::FunctionContext& context) -> Result<Value> {
+    LV_ASSIGN_OR_RETURN(GoldMembership membership, ReadGoldMembership(context.database, uid));
+    if (membership.member()) return FailedPrecondition("You are already a Gold member.");
+    LV_ASSIGN_OR_RETURN(std::string url,
+                        provider->StartCheckout({.fan_uid = uid,
+                                                 .artist_uid = "",
+                                                 .tier = Tier::kGold,
+                                                 .return_origin = call.return_origin,
+                                                 .service_url = call.service_url}));
+    return UrlResult(std::move(url));
+  };
+}
+
 }  // namespace
 
 Status RegisterPaymentCallables(functions::CallableRegistry& callables,
@@ -98,6 +116,17 @@ Status RegisterPaymentCallables(functions::CallableRegistry& callables,
                  }
                  LV_RETURN_IF_ERROR(
                      provider->CancelSubscription({.fan_uid = uid, .artist_uid = artist}));
+                 return Value(nullptr);
+               })));
+  LV_RETURN_IF_ERROR(
+      callables.Register("createGoldCheckoutSessionV1",
+                         SignedIn("createGoldCheckoutSessionV1", GoldCheckout(provider))));
+  LV_RETURN_IF_ERROR(callables.Register(
+      "cancelGoldMembershipV1",
+      SignedIn("cancelGoldMembershipV1",
+               [provider](const std::string& uid, const Value&, const functions::CallContext&,
+                          functions::FunctionContext&) -> Result<Value> {
+                 LV_RETURN_IF_ERROR(provider->CancelGoldMembership(uid));
                  return Value(nullptr);
                })));
   LV_RETURN_IF_ERROR(callables.Register(

@@ -6,6 +6,10 @@
 //   caller already has or exceeds;
 // - cancelSubscriptionV2 {artistUid}: stops the subscription and removes both support records;
 //   nothing to cancel is a success; oneself is refused, so the self support record stays;
+// - createGoldCheckoutSessionV1 → {url} of a checkout page for the Gold membership (5,00 € a
+//   month, beat requests); failed-precondition for a caller who is Gold already;
+// - cancelGoldMembershipV1: stops the Gold subscription and clears `isGoldMember`; nothing to
+//   cancel is a success;
 // - createStripeAccountV2 → {url} of the payout onboarding page (one account per user);
 // - getStripeDashboardLinkV2 → {url} of the read-only dashboard, once onboarded;
 // - deleteStripeDataV2: deletes the caller's payment data.

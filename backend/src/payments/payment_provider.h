@@ -13,8 +13,8 @@
 namespace lyravine::payments {
 
 struct CheckoutRequest {
-  std::string fan_uid;
-  std::string artist_uid;
+  std::string fan_uid;     // who pays
+  std::string artist_uid;  // who is supported; empty for Gold, which buys from the platform
   Tier tier = Tier::kFan;
   // Where the browser goes after paying: `{return_origin}/#/success`.
   std::string return_origin;
@@ -41,6 +41,10 @@ class PaymentProvider {
   // Nothing to cancel is a success.
   virtual Status CancelSubscription(const CancelRequest& request) = 0;
 
+  // Stops the user's Gold subscription and clears `isGoldMember` together. Nothing to cancel is
+  // a success.
+  virtual Status CancelGoldMembership(const std::string& uid) = 0;
+
   // Creates the user's payout account on the first call and reuses it after; the address of
   // its onboarding page. Records the account id on the user record.
   virtual Result<std::string> StartPayoutOnboarding(const std::string& uid,
@@ -51,8 +55,8 @@ class PaymentProvider {
   virtual Result<std::string> DashboardLink(const std::string& uid,
                                             const std::string& service_url) = 0;
 
-  // Ends every subscription the user pays or receives, closes the payout account, erases card
-  // and payout identity and the payment fields of the user record; past payments stay in the
+  // Ends every subscription the user pays or receives (Gold too), closes the payout account, erases
+  // card and payout identity and the payment fields of the user record; past payments stay in the
   // ledger under an anonymised id.
   virtual Status DeleteCustomerData(const std::string& uid) = 0;
 };

@@ -1,9 +1,10 @@
-// The renewal step of the local provider: each active subscription is charged again on the same
-// day of every month (see calendar.h) to the card it was paid with; when that card cannot be
-// charged the support ends exactly as a cancel ends it.
+// The renewal step of the local provider: each active subscription (an artist's support or
+// Gold) is charged again on the same day of every month (see calendar.h) to the card it was paid
+// with; when that card cannot be charged what it bought ends exactly as a cancel ends it.
 #include "core/limits.h"
 #include "payments/calendar.h"
 #include "payments/card_check.h"
+#include "payments/gold_membership.h"
 #include "payments/local_provider.h"
 #include "payments/payment_records.h"
 #include "payments/support_pair.h"
@@ -16,6 +17,8 @@ namespace {
 // is renewed over several runs rather than holding up this one.
 constexpr int kMaxPeriodsPerRun = 24;
 
+constexpr std::string_view kRenewalFailed = "renewal-failed";
+
 std::optional<Card> SavedCard(const docs::DocumentRead& customer) {
   const Map* card = MapOf(customer, "card");
   if (card == nullptr) return std::nullopt;
@@ -26,6 +29,22 @@ std::optional<Card> SavedCard(const docs::DocumentRead& customer) {
                : 0;
   };
   return Card{.last4 = "", .exp_month = integer("expMonth"), .exp_year = integer("expYear")};
+}
+
+// Ends what `subscription` grants, exactly as a cancel would: the support records of its pair or
+// the Gold membership. Empty when the subscription changed since it was read.
+Result<std::vector<docs::Write>> EndWrites(docs::Database& database,
+                                           const docs::DocumentRead& subscription, Timestamp now) {
+  const std::string fan = TextOf(subscription, "fanUid");
+  if (ParseTier(TextOf(subscription, "tier")) == Tier::kGold) {
+    LV_ASSIGN_OR_RETURN(GoldMembership membership, ReadGoldMembership(database, fan));
+    if (membership.subscription.version != subscription.version) return std::vector<docs::Write>{};
+    return EndGoldWrites(membership, now, kRenewalFailed);
+  }
+  LV_ASSIGN_OR_RETURN(SupportPair pair,
+                      ReadSupportPair(database, fan, TextOf(subscription, "artistUid")));
+  if (pair.subscription.version != subscription.version) return std::vector<docs::Write>{};
+  return EndSupportWrites(pair, now, kRenewalFailed);
 }
 
 // Charges or ends one due period of `subscription`; false when it was not due (any more).
@@ -51,18 +70,17 @@ Result<bool> RenewOnce(docs::Database& database, const ResourcePath& subscriptio
       const int64_t renewals = IntegerOf(subscription, "renewalsCharged") + 1;
       const std::string payment_id = NewSecretId("py_");
       LV_ASSIGN_OR_RETURN(ResourcePath ledger_path, RecordPath(kLedger, payment_id));
-      docs::Write entry = SetIfVersion(ledger_path,
-                                       Map{{"paymentId", payment_id},
-                                           {"kind", "renewal"},
-                                           {"fanUid", fan},
-                                           {"artistUid", artist},
-                                           {"tier", std::string(TierName(tier))},
-                                           {"amountCents", PriceCents(tier)},
-                                           {"currency", std::string(kCurrency)},
-                                           {"artistShareTenthCents", ArtistShareTenthCents(tier)},
-                                           {"subscriptionId", subscription_path.id()},
-                                           {"periodStart", *due}},
-                                       0);
+      Map entry_fields{{"paymentId", payment_id},
+                       {"kind", "renewal"},
+                       {"fanUid", fan},
+                       {"tier", std::string(TierName(tier))},
+                       {"amountCents", PriceCents(tier)},
+                       {"currency", std::string(kCurrency)},
+                       {"artistShareTenthCents", ArtistShareTenthCents(tier)},
+                       {"subscriptionId", subscription_path.id()},
+                       {"periodStart", *due}};
+      if (tier != Tier::kGold) entry_fields.emplace("artistUid", artist);
+      docs::Write entry = SetIfVersion(ledger_path, std::move(entry_fields), 0);
       StampCommitTime(entry, "createdAt");
       writes.push_back(std::move(entry));
       writes.push_back(UpdateIfVersion(
@@ -72,9 +90,8 @@ Result<bool> RenewOnce(docs::Database& database, const ResourcePath& subscriptio
           subscription.version));
       writes.push_back(VerifyVersion(customer_path, customer.version));
     } else {
-      LV_ASSIGN_OR_RETURN(SupportPair pair, ReadSupportPair(database, fan, artist));
-      if (pair.subscription.version != subscription.version) continue;
-      writes = EndSupportWrites(pair, now, "renewal-failed");
+      LV_ASSIGN_OR_RETURN(writes, EndWrites(database, subscription, now));
+      if (writes.empty()) continue;
       writes.push_back(VerifyVersion(customer_path, customer.version));
     }
     Result<docs::CommitResult> committed = database.Commit(std::move(writes));

@@ -7,6 +7,7 @@ namespace {
 
 constexpr int64_t kFanPriceCents = 100;
 constexpr int64_t kPremiumPriceCents = 349;
+constexpr int64_t kGoldPriceCents = 500;
 constexpr int64_t kFanShareTenthCents = 635;
 constexpr int64_t kPremiumShareTenthCents = 2840;
 constexpr int64_t kCentsPerEuro = 100;
@@ -14,23 +15,53 @@ constexpr int64_t kTenthsPerCent = 10;
 
 }  // namespace
 
-std::string_view TierName(Tier tier) { return tier == Tier::kPremium ? "premium" : "fan"; }
+std::string_view TierName(Tier tier) {
+  switch (tier) {
+    case Tier::kFan:
+      return "fan";
+    case Tier::kPremium:
+      return "premium";
+    case Tier::kGold:
+      return "gold";
+  }
+  return "fan";
+}
 
 std::optional<Tier> ParseTier(std::string_view name) {
-  if (name == "fan") return Tier::kFan;
-  if (name == "premium") return Tier::kPremium;
+  for (const Tier tier : {Tier::kFan, Tier::kPremium, Tier::kGold}) {
+    if (name == TierName(tier)) return tier;
+  }
   return std::nullopt;
 }
 
 int64_t PriceCents(Tier tier) {
-  return tier == Tier::kPremium ? kPremiumPriceCents : kFanPriceCents;
+  switch (tier) {
+    case Tier::kFan:
+      return kFanPriceCents;
+    case Tier::kPremium:
+      return kPremiumPriceCents;
+    case Tier::kGold:
+      return kGoldPriceCents;
+  }
+  return kFanPriceCents;
 }
 
 int64_t ArtistShareTenthCents(Tier tier) {
-  return tier == Tier::kPremium ? kPremiumShareTenthCents : kFanShareTenthCents;
+  switch (tier) {
+    case Tier::kFan:
+      return kFanShareTenthCents;
+    case Tier::kPremium:
+      return kPremiumShareTenthCents;
+    case Tier::kGold:
+      return 0;
+  }
+  return 0;
 }
 
-bool Covers(Tier held, Tier wanted) { return held == Tier::kPremium || wanted == Tier::kFan; }
+bool Covers(Tier held, Tier wanted) {
+  if (held == Tier::kGold || wanted == Tier::kGold) return held == wanted;
+  return held == Tier::kPremium || wanted == Tier::kFan;
+}
 
 std::string FormatEuros(int64_t cents) {
   const int64_t cents_part = cents % kCentsPerEuro;

@@ -19,13 +19,33 @@ TEST(TierTest, BalancesRoundTheSummedSharesDownOnce) {
   EXPECT_EQ(ArtistShareTenthCents(Tier::kPremium), 2840);
   EXPECT_EQ(PriceCents(Tier::kFan), 100);
   EXPECT_EQ(PriceCents(Tier::kPremium), 349);
+  // Gold pays no artist: the whole 5,00 € is the platform's.
+  EXPECT_EQ(PriceCents(Tier::kGold), 500);
+  EXPECT_EQ(ArtistShareTenthCents(Tier::kGold), 0);
 }
 
-TEST(TierTest, PremiumCoversFanButNotTheOtherWayRound) {
-  EXPECT_TRUE(Covers(Tier::kPremium, Tier::kFan));
-  EXPECT_TRUE(Covers(Tier::kPremium, Tier::kPremium));
-  EXPECT_TRUE(Covers(Tier::kFan, Tier::kFan));
-  EXPECT_FALSE(Covers(Tier::kFan, Tier::kPremium));
+TEST(TierTest, PremiumCoversFanAndGoldStandsApart) {
+  struct Case {
+    Tier held;
+    Tier wanted;
+    bool covered;
+  };
+  for (const Case& c :
+       {Case{Tier::kPremium, Tier::kFan, true}, Case{Tier::kPremium, Tier::kPremium, true},
+        Case{Tier::kFan, Tier::kFan, true}, Case{Tier::kFan, Tier::kPremium, false},
+        Case{Tier::kGold, Tier::kGold, true}, Case{Tier::kPremium, Tier::kGold, false},
+        Case{Tier::kGold, Tier::kFan, false}, Case{Tier::kGold, Tier::kPremium, false}}) {
+    EXPECT_EQ(Covers(c.held, c.wanted), c.covered)
+        << TierName(c.held) << " held, " << TierName(c.wanted) << " wanted";
+  }
+}
+
+TEST(TierTest, StoredNamesReadBackAsTheirTier) {
+  for (const Tier tier : {Tier::kFan, Tier::kPremium, Tier::kGold}) {
+    EXPECT_EQ(ParseTier(TierName(tier)), tier);
+  }
+  EXPECT_EQ(ParseTier("Gold"), std::nullopt);
+  EXPECT_EQ(ParseTier(""), std::nullopt);
 }
 
 TEST(TierTest, FormatsEuroAmounts) {

@@ -32,11 +32,12 @@ bool IsWholeNumber(const Value* value, int64_t number) {
   return value->is_double() && value->as_double() == static_cast<double>(number);
 }
 
-// The user-record fields that the service keeps: payment state, the library anchor, and what
-// the featured-artist and matching jobs write. A client never adds, changes or removes them.
+// The user-record fields that the service keeps: payment state (Gold is paid for, so only the
+// payment service grants it), the library anchor, and what the featured-artist and matching
+// jobs write. A client never adds, changes or removes them.
 bool KeepsServiceFields(const RuleInput& in) {
-  return in.NoneChanged({"isStripeOnboarded", "stripeAccountId", "stripeCustomerId", "libraryID",
-                         "isHottestArtist", "genres", "photoURL", "displayName"});
+  return in.NoneChanged({"isStripeOnboarded", "stripeAccountId", "stripeCustomerId", "isGoldMember",
+                         "libraryID", "isHottestArtist", "genres", "photoURL", "displayName"});
 }
 
 // True when `text` is `email` with any letters in either case; accounts keep addresses in lower
@@ -99,7 +100,6 @@ constexpr std::pair<std::string_view, FieldType> kUserFieldTypes[] = {
     {"website", FieldType::kText},
     {"payPalLink", FieldType::kText},
     {"isVisibleInSearch", FieldType::kBoolean},
-    {"isGoldMember", FieldType::kBoolean},
     {"tag0", FieldType::kNumber},
     {"tag1", FieldType::kNumber},
     {"tag2", FieldType::kNumber},
@@ -138,8 +138,8 @@ bool UserFieldTypesFit(const RuleInput& in) {
   return true;
 }
 
-// Registration writes the record whole, later views merge into it (gold membership may even
-// create it); the `uid` field always names the record's own user.
+// Registration writes the record whole, later views merge into it; the `uid` field always names
+// the record's own user.
 bool WritesOwnUserRecord(const RuleInput& in) {
   return in.CallerIs("uid") && KeepsServiceFields(in) && KeepsAccountEmail(in) &&
          UserFieldTypesFit(in) && AbsentOrText(in.AfterField("uid"), in.param("uid"));

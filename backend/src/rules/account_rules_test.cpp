@@ -10,13 +10,13 @@ namespace {
 
 using Kind = docs::FieldTransform::Kind;
 
-// ava is an artist; alice supports her as a premium fan and follows her; carol is a plain fan;
-// bob has no relation to anyone.
+// ava is an artist; alice supports her as a premium fan, follows her and is a Gold member; carol
+// is a plain fan; bob has no relation to anyone.
 constexpr std::string_view kSeed = R"({
   "users/ava": {"uid": "ava", "name": "Ava", "isArtist": true, "libraryID": "lib-ava",
                 "stripeAccountId": "acct_1", "createdAt": {"$timestamp": 1},
                 "affiliateCode": "CODE1"},
-  "users/alice": {"uid": "alice", "name": "Alice", "isArtist": false},
+  "users/alice": {"uid": "alice", "name": "Alice", "isArtist": false, "isGoldMember": true},
   "users/ava/fans/alice": {"tier": "premium", "became_at": {"$timestamp": 1}},
   "users/alice/fan_of/ava": {"tier": "premium"},
   "users/ava/fans/carol": {"tier": "fan"},
@@ -87,7 +87,12 @@ TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
       {"",      ListWhere("users", "isArtist", "true"),               kAllowed},
       {"bob",   Create("users/bob", kBobRecord),                      kAllowed, "registration"},
       {"bob",   Commit({ServerTime(Set("users/bob", kBobRecord), "createdAt")}), kAllowed},
-      {"bob",   Commit({Merge("users/bob", R"({"isGoldMember": true})")}), kAllowed, "gold"},
+      {"bob",   Commit({Merge("users/bob", R"({"isGoldMember": true})")}), kDenied, "gold"},
+      {"bob",   Create("users/bob", R"({"uid": "bob", "name": "Bob", "isGoldMember": false})"),
+                kDenied, "registration with gold"},
+      {"alice", Change("users/alice", R"({"isGoldMember": false})"),  kDenied, "gold given up"},
+      {"alice", Commit({Transform(Update("users/alice"), "isGoldMember", Kind::kDelete)}), kDenied},
+      {"alice", Change("users/alice", R"({"name": "Alice B"})"),      kAllowed, "gold kept"},
       {"bob",   Create("users/carol", R"({"name": "Carol"})"),        kDenied},
       {"",      Create("users/bob", kBobRecord),                      kDenied},
       {"bob",   Create("users/bob", R"({"uid": "alice"})"),           kDenied},
