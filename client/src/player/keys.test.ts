@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 
 import { kIdleState, type PlayerState } from "./AudioPlayerService";
-import { handlePlayerKey, type KeyControls } from "./keys";
+import { claimSpaceKey, handlePlayerKey, type KeyControls } from "./keys";
 
 function controls(state: Partial<PlayerState>) {
   const calls: string[] = [];
@@ -71,5 +71,19 @@ describe("the player keys", () => {
     const { calls, target } = controls({ currentSong: kSong, currentTime, isFan });
     press("Space", target);
     expect(calls).toEqual(expected);
+  });
+
+  it("leaves Space to a view while it holds a claim, and takes it back once released", () => {
+    const { calls, target } = controls({ currentSong: kSong, isPlaying: true });
+    const release = claimSpaceKey();
+    const releaseAgain = claimSpaceKey();
+    expect(press("Space", target).defaultPrevented).toBe(false);
+    press("ArrowRight", target);
+    release();
+    release();
+    press("Space", target);
+    releaseAgain();
+    press("Space", target);
+    expect(calls).toEqual(["next", "toggle"]);
   });
 });

@@ -20,11 +20,28 @@ export function ownsKeys(element: Element | null): boolean {
   return element.closest(kEditable) !== null;
 }
 
+let spaceClaims = 0;
+
+/**
+ * Lets a view that plays audio of its own take Space from the player until the answered
+ * function is called, so one key press never drives two players.
+ */
+export function claimSpaceKey(): () => void {
+  spaceClaims += 1;
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    spaceClaims -= 1;
+  };
+}
+
 /** Space toggles, the arrows skip; answers whether the key was the player's. */
 export function handlePlayerKey(event: KeyboardEvent, controls: KeyControls): boolean {
   if (ownsKeys(document.activeElement)) return false;
   switch (event.code) {
     case "Space": {
+      if (spaceClaims > 0) return false;
       event.preventDefault();
       const { currentSong, isFan, currentTime } = controls.getState();
       if (currentSong && mustStop(currentTime, isFan)) return true;

@@ -43,6 +43,8 @@ describe("routes signed out", () => {
     ["/notifications", "/login"],
     ["/notifications/1", "/login"],
     ["/broadcasts", "/login"],
+    ["/communities/beats", "/login"],
+    ["/upload-beat", "/login"],
   ])("%s leads to %s", async (start, end) => {
     renderAt(start);
     await settlesAt(end);
@@ -90,5 +92,26 @@ describe("routes signed in", () => {
     await settlesAt(end);
     expect(await screen.findByRole("heading", { name: "Feed" })).toBeTruthy();
     expect(screen.getByRole("button", { name: "Logout" })).toBeTruthy();
+  });
+});
+
+describe("community routes signed in", () => {
+  // Fixed segments under /communities open their own views, never a swipe view of that name.
+  // (The chat list listens live, which this file's connection cannot; its own tests open it.)
+  it.each([
+    ["/communities", "Communities"],
+    ["/communities/matches", "Matches"],
+    ["/communities/beats", "Beats"],
+    ["/communities/producers", "Producers"],
+    ["/communities/create/writers", "Create writers Profile"],
+  ])("%s shows %s", async (path, heading) => {
+    await createUserWithEmailAndPassword(
+      auth,
+      `community-routes-${crypto.randomUUID()}@test.lyravine`,
+      "pass-1234",
+    );
+    renderAt(path);
+    expect(await screen.findByRole("heading", { name: heading })).toBeTruthy();
+    expect(screen.getByTestId("location").textContent).toBe(path);
   });
 });

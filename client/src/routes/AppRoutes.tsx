@@ -38,6 +38,29 @@ const Explore = lazy(() => import("../features/explore/Explore"));
 const GenreView = lazy(() => import("../features/genre/GenreView"));
 const SingleChartsView = lazy(() => import("../features/charts/SingleChartsView"));
 const ConcertDetail = lazy(() => import("../features/concerts/ConcertDetail"));
+const CommunityOverview = lazy(() => import("../features/community/CommunityOverview"));
+const SwipeUserPage = lazy(() => import("../features/community/SwipeUserPage"));
+const CreateCommunityProfile = lazy(() => import("../features/community/CreateCommunityProfile"));
+const MatchesOverview = lazy(() => import("../features/chats/MatchesOverview"));
+const ChatsOverview = lazy(() => import("../features/chats/ChatsOverview"));
+const ChatView = lazy(() => import("../features/chats/ChatView"));
+const BeatsOverview = lazy(() => import("../features/beats/BeatsOverview"));
+const UploadBeat = lazy(() => import("../features/beats/UploadBeat"));
+const RequestOverviewPage = lazy(() => import("../features/beats/RequestOverviewPage"));
+
+// The community area: signed-in users only. The router ranks fixed segments above
+// "/communities/:category", so "matches", "chats" and "beats" never open a swipe view.
+const kCommunityRoutes = [
+  { path: "/communities", view: <CommunityOverview /> },
+  { path: "/communities/matches", view: <MatchesOverview /> },
+  { path: "/communities/chats", view: <ChatsOverview /> },
+  { path: "/communities/chat/:id", view: <ChatView /> },
+  { path: "/communities/beats", view: <BeatsOverview /> },
+  { path: "/communities/create/:category", view: <CreateCommunityProfile /> },
+  { path: "/communities/:category", view: <SwipeUserPage /> },
+  { path: "/upload-beat", view: <UploadBeat /> },
+  { path: "/beat/:beatID/requests", view: <RequestOverviewPage /> },
+];
 
 export function AppRoutes() {
   return (
@@ -176,6 +199,9 @@ export function AppRoutes() {
               </RequireAuth>
             }
           />
+          {kCommunityRoutes.map(({ path, view }) => (
+            <Route key={path} path={path} element={<RequireAuth>{view}</RequireAuth>} />
+          ))}
         </Route>
       </Routes>
     </Suspense>

@@ -60,6 +60,7 @@ interface CallableTable {
   startListeningPartyV2: [PartyPayload, unknown];
   joinListeningPartyV2: [PartyPayload, unknown];
   lookUpCityV1: [CityQuestion, CityLookup | null];
+  createGoldCheckoutSessionV1: [undefined, PageResult | null];
 }
 
 export type CallableName = keyof CallableTable;

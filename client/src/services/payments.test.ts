@@ -157,6 +157,26 @@ describe("the page windows of the service", () => {
   });
 });
 
+describe("the Gold checkout", () => {
+  it("opens its window first and calls back, without reloading, once the window closed", async () => {
+    const windows = standInWindows(log);
+    watchFunctionCalls(log);
+    const onClosed = vi.fn();
+    const started = payments.startGoldCheckout(onClosed);
+    expect(log).toEqual([kOpen]);
+    await started;
+    expect(log).toEqual([kOpen, "call createGoldCheckoutSessionV1"]);
+    const [checkout] = windows;
+    expect(checkout?.location.href).toMatch(/^https?:\/\//);
+    vi.advanceTimersByTime(8000);
+    expect(onClosed).not.toHaveBeenCalled();
+    if (checkout) checkout.closed = true;
+    vi.advanceTimersByTime(800);
+    expect(onClosed).toHaveBeenCalledOnce();
+    expect(reload).not.toHaveBeenCalled();
+  });
+});
+
 describe("the onboarding from the own profile", () => {
   it("opens its window before the account is asked for", async () => {
     standInWindows(log);

@@ -83,10 +83,11 @@ async function showPaymentPage(
   checkEveryMs: number,
   prefix: string,
   failureText?: string,
+  onClosed: () => void = reloadPage,
 ): Promise<void> {
   try {
     const page = await openPageWindow(requestPage, kPaymentWindowFeatures);
-    whenWindowCloses(page, checkEveryMs, reloadPage);
+    whenWindowCloses(page, checkEveryMs, onClosed);
   } catch (failure) {
     if (failure instanceof PaymentPageError && failure.code === "no-window") {
       reportFailure(kAllowPopups);
@@ -107,6 +108,21 @@ export function startStripeSubscription(artistUid: string, tier = "fan"): Promis
     () => callFunction(callable, { artistUid }),
     kCheckoutCheckMs,
     "❌ Stripe checkout error:",
+  );
+}
+
+/**
+ * Opens the Gold membership checkout and calls `onClosed` once its window was closed, instead of
+ * reloading the page, so the caller can read what the payment changed and go on. Call it
+ * straight from the click.
+ */
+export function startGoldCheckout(onClosed: () => void): Promise<void> {
+  return showPaymentPage(
+    () => callFunction("createGoldCheckoutSessionV1"),
+    kCheckoutCheckMs,
+    "❌ Gold checkout error:",
+    undefined,
+    onClosed,
   );
 }
 

@@ -24,8 +24,11 @@ export async function uploadResumable(
   return getDownloadURL(done.ref);
 }
 
-/** Uploads the file to `path` in one request and answers its download address. */
-export async function uploadFile(file: Blob, path: string): Promise<string> {
-  const result = await uploadBytes(ref(storage, path), file);
+/**
+ * Uploads the file to `path` in one request and answers its download address; the object is
+ * labelled with `contentType` when given, else with the file's own type.
+ */
+export async function uploadFile(file: Blob, path: string, contentType?: string): Promise<string> {
+  const result = await uploadBytes(ref(storage, path), file, contentType ? { contentType } : {});
   return getDownloadURL(result.ref);
 }
