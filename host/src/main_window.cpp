@@ -5,6 +5,7 @@
 #include "app_menu.h"
 #include "command_bridge.h"
 #include "gobject_ptr.h"
+#include "media_settings.h"
 #include "page_windows.h"
 #include "permission_requests.h"
 #include "scheme_handler.h"
@@ -65,6 +66,7 @@ Result<WebKitWebView*> OpenMainWindow(const AppContext& context, const CommandCh
     return Internal("WebKit could not create the web view");
   }
   EnablePageWindows(view);
+  EnableMediaCapture(view);
   AnswerPermissionRequests(view);
   GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(layout), BuildAppMenu(GTK_WINDOW(window), view, context), FALSE, FALSE,

@@ -13,10 +13,31 @@ bool IsLocation(WebKitPermissionRequest* request) {
   return WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request) != FALSE;
 }
 
+bool IsCapture(WebKitPermissionRequest* request) {
+  return WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) != FALSE;
+}
+
+// A capture of the camera or the screen, alone or with the microphone.
+bool IsVideoCapture(WebKitPermissionRequest* request) {
+  if (!IsCapture(request)) return false;
+  auto* capture = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  return webkit_user_media_permission_is_for_video_device(capture) != FALSE ||
+         webkit_user_media_permission_is_for_display_device(capture) != FALSE;
+}
+
+bool IsMicrophone(WebKitPermissionRequest* request) {
+  return IsCapture(request) && !IsVideoCapture(request) &&
+         webkit_user_media_permission_is_for_audio_device(
+             WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) != FALSE;
+}
+
 // One row per kind of device permission the app asks for; every other kind stays with WebKit.
 const PermissionQuestion kPermissionQuestions[] = {
     {IsLocation, "Let Lyravine use your location?",
      "Lyravine finds concerts near you from your position. Your answer holds until you quit "
+     "Lyravine."},
+    {IsMicrophone, "Let Lyravine use your microphone?",
+     "Lyravine records voice memos for your chats with it. Your answer holds until you quit "
      "Lyravine."},
 };
 
@@ -53,6 +74,11 @@ PermissionSession::~PermissionSession() {
 }
 
 bool PermissionSession::Decide(WebKitWebView* view, WebKitPermissionRequest* request) {
+  // The app never films the user or the screen, so such a request is refused unasked.
+  if (IsVideoCapture(request)) {
+    webkit_permission_request_deny(request);
+    return true;
+  }
   const auto* question =
       std::find_if(std::begin(kPermissionQuestions), std::end(kPermissionQuestions),
                    [request](const PermissionQuestion& row) { return row.matches(request); });

@@ -1,7 +1,7 @@
 // The page's requests for device permissions. Each kind the app needs has one question in a
 // table; the user answers it once per session in a dialog, and that answer, allow or deny,
-// settles every later request of the kind until the host quits. Requests of any other kind are
-// left to WebKit, which denies them.
+// settles every later request of the kind until the host quits. Camera and screen captures are
+// refused without asking; requests of any other kind are left to WebKit, which denies them.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 #if !WEBKIT_CHECK_VERSION(2, 40, 0)
 #error "the host needs WebKitGTK 2.40 or newer (webkit2gtk-4.1)"
 #endif
@@ -21,6 +23,24 @@ inline WebKitWebView* NewWebView(WebKitWebContext* context, WebKitUserContentMan
                                       "user-content-manager", content, "website-policies", policies,
                                       "is-controlled-by-automation",
                                       static_cast<gboolean>(controlled_by_automation), nullptr));
+}
+
+// Turns on the feature with `identifier` (WebKit's name, e.g. "MediaRecorder") where this WebKit
+// lists it; releases before 2.42 have no such list and keep their defaults.
+inline void EnableFeature(WebKitSettings* settings, std::string_view identifier) {
+#if WEBKIT_CHECK_VERSION(2, 42, 0)
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature)) {
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+  }
+  webkit_feature_list_unref(features);
+#else
+  static_cast<void>(settings);
+  static_cast<void>(identifier);
+#endif
 }
 
 }  // namespace lyravine::host::compat

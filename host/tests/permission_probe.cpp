@@ -1,6 +1,7 @@
 // Loads the real page in a web view that answers permission requests as the window "main"
-// does, lets the page ask for the location and the microphone on two loads, answers the host's
-// dialog as a user would, and compares what the page got with what the host promises. Only
+// does, lets the page ask for the location, the microphone and the camera on two loads, answers
+// the host's dialogs as a user would, and compares what the page got with what the host
+// promises. Only
 // this probe clicks the dialog and feeds a position through WebKit's geolocation manager. Exit
 // status 0 when every case matches; run under a virtual X server without a system bus.
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include "app_context.h"
 #include "gobject_ptr.h"
+#include "media_settings.h"
 #include "permission_requests.h"
 #include "probe_support.h"
 #include "scheme_handler.h"
@@ -26,9 +28,9 @@ using nlohmann::json;
 constexpr unsigned kProbeTimeoutSeconds = 70;
 constexpr unsigned kDialogPollMs = 50;
 
-// The page asks for the location, then for the microphone, and reports both outcomes: the
-// position, or the geolocation error's code (1 denied, 2 unavailable), and the microphone's
-// outcome by name.
+// The page asks for the location, then for the microphone, then for the camera with the
+// microphone, and reports the outcomes: the position, or the geolocation error's code (1
+// denied, 2 unavailable), and each capture's outcome by name.
 constexpr char kProbeScript[] = R"js(window.addEventListener("load", async function () {
   const location = await new Promise(function (resolve) {
     navigator.geolocation.getCurrentPosition(
@@ -40,10 +42,13 @@ constexpr char kProbeScript[] = R"js(window.addEventListener("load", async funct
       (error) => resolve({ error: error.code }),
       { enableHighAccuracy: true });
   });
-  const microphone = await navigator.mediaDevices.getUserMedia({ audio: true }).then(
+  const capture = (constraints) => navigator.mediaDevices.getUserMedia(constraints).then(
     (stream) => { stream.getTracks().forEach((track) => track.stop()); return "granted"; },
     (error) => error.name);
-  window.webkit.messageHandlers.probe.postMessage(JSON.stringify({ location, microphone }));
+  const microphone = await capture({ audio: true });
+  const camera = await capture({ audio: true, video: true });
+  window.webkit.messageHandlers.probe.postMessage(
+    JSON.stringify({ location, microphone, camera }));
 });)js";
 
 // Berlin, as a position source would report it.
@@ -52,14 +57,16 @@ constexpr double kLongitude = 13.404954;
 constexpr double kAccuracyMetres = 25;
 
 constexpr char kLocationQuestion[] = "Let Lyravine use your location?";
+constexpr char kMicrophoneQuestion[] = "Let Lyravine use your microphone?";
 
 struct Case {
   const char* name;
   // The label of the dialog button the user clicks; null to close the dialog instead.
   const char* button;
-  // What the page's location request gets on each load.
+  // What the page's location and microphone requests get on each load.
   json location;
-  // How many times the user is asked over the loads.
+  json microphone;
+  // How many times the user is asked each question over the loads.
   int questions;
   // Whether positions come from the probe; otherwise WebKit asks the system's location service,
   // which this test environment lacks.
@@ -71,19 +78,20 @@ const json kPosition = {
 
 const json kDenied = {{"error", 1}};
 const json kUnavailable = {{"error", 2}};
+const json kGranted = "granted";
+const json kRefused = "NotAllowedError";
 
 // An answer holds for the session, so only the first load asks; closing the dialog answers
 // nothing, so the page is refused and the next load asks again.
 const Case kCases[] = {
-    {"allowed, with a position source", "Allow", kPosition, 1, true},
-    {"denied", "Deny", kDenied, 1, true},
-    {"allowed, without a location service", "Allow", kUnavailable, 1, false},
-    {"dialog closed", nullptr, kDenied, 2, true},
+    {"allowed, with a position source", "Allow", kPosition, kGranted, 1, true},
+    {"denied", "Deny", kDenied, kRefused, 1, true},
+    {"allowed, without a location service", "Allow", kUnavailable, kGranted, 1, false},
+    {"dialog closed", nullptr, kDenied, kRefused, 2, true},
 };
 
-// The microphone has no question: WebKit refuses it as it did before the host answered any
-// permission request.
-const json kMicrophone = "NotAllowedError";
+// The camera has no question: the host refuses it unasked, whatever the microphone's answer.
+const json kCamera = kRefused;
 
 constexpr int kLoads = 2;
 
@@ -177,10 +185,15 @@ gboolean NextCase(gpointer /*user_data*/) {
 
 void FinishCase() {
   const Case& current = kCases[run.index];
-  const json load = {{"location", current.location}, {"microphone", kMicrophone}};
-  const json expected = {{"loads", json::array({load, load})},
-                         {"dialogs", json(current.questions, kLocationQuestion)},
-                         {"locationRequests", kLoads}};
+  const json load = {
+      {"location", current.location}, {"microphone", current.microphone}, {"camera", kCamera}};
+  json dialogs = json::array();
+  for (int i = 0; i < current.questions; ++i) {
+    dialogs.push_back(kLocationQuestion);
+    dialogs.push_back(kMicrophoneQuestion);
+  }
+  const json expected = {
+      {"loads", json::array({load, load})}, {"dialogs", dialogs}, {"locationRequests", kLoads}};
   const json seen = {
       {"loads", run.loads}, {"dialogs", run.dialogs}, {"locationRequests", run.location_requests}};
   if (seen == expected) {
@@ -225,11 +238,10 @@ void StartCase() {
   GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new());
   run.view =
       lyravine::host::compat::NewWebView(run.web_context.get(), run.content.get(), policies.get());
-  // A stand-in microphone, so the page's request reaches the permission step without a sound
-  // card.
-  WebKitSettings* settings = webkit_web_view_get_settings(run.view);
-  webkit_settings_set_enable_media_stream(settings, TRUE);
-  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  // The window's media settings, with stand-in devices so that the page's requests reach the
+  // permission step without a sound card or a camera.
+  lyravine::host::EnableMediaCapture(run.view);
+  webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(run.view), TRUE);
   g_signal_connect(run.view, "permission-request", G_CALLBACK(CountRequest), nullptr);
   lyravine::host::AnswerPermissionRequests(run.view);
   run.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -1,0 +1,13 @@
+// What the page needs of the web view to record voice memos: microphone streams, Web Audio to
+// capture them, and MediaRecorder.
+#pragma once
+
+#include "webkit_compat.h"
+
+namespace lyravine::host {
+
+// Turns on media streams, Web Audio and MediaRecorder in `view`'s settings. Each stream still
+// needs the user's permission (see AnswerPermissionRequests).
+void EnableMediaCapture(WebKitWebView* view);
+
+}  // namespace lyravine::host
