@@ -1,7 +1,7 @@
-import { createUserWithEmailAndPassword, signOut } from "@lyravine/sdk";
+import { createUserWithEmailAndPassword, signInWithEmailAndPassword, signOut } from "@lyravine/sdk";
 import { render, screen } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router-dom";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { auth } from "../backend";
 import { AuthProvider } from "../context/AuthContext";
@@ -96,6 +96,13 @@ describe("routes signed in", () => {
 });
 
 describe("community routes signed in", () => {
+  // One account for all cases: the shared service throttles sign-ups per address.
+  const email = `community-routes-${crypto.randomUUID()}@test.lyravine`;
+  beforeAll(async () => {
+    await createUserWithEmailAndPassword(auth, email, "pass-1234");
+    await signOut(auth);
+  });
+
   // Fixed segments under /communities open their own views, never a swipe view of that name.
   // (The chat list listens live, which this file's connection cannot; its own tests open it.)
   it.each([
@@ -105,11 +112,7 @@ describe("community routes signed in", () => {
     ["/communities/producers", "Producers"],
     ["/communities/create/writers", "Create writers Profile"],
   ])("%s shows %s", async (path, heading) => {
-    await createUserWithEmailAndPassword(
-      auth,
-      `community-routes-${crypto.randomUUID()}@test.lyravine`,
-      "pass-1234",
-    );
+    await signInWithEmailAndPassword(auth, email, "pass-1234");
     renderAt(path);
     expect(await screen.findByRole("heading", { name: heading })).toBeTruthy();
     expect(screen.getByTestId("location").textContent).toBe(path);
