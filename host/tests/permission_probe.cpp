@@ -128,46 +128,21 @@ gboolean CountRequest(WebKitWebView* /*view*/, WebKitPermissionRequest* request,
   return FALSE;
 }
 
-std::string WithoutMnemonic(const char* label) {
-  std::string plain;
-  for (const char* c = label; *c != '\0'; ++c) {
-    if (*c != '_') plain += *c;
-  }
-  return plain;
-}
-
-void FindButton(GtkWidget* widget, gpointer found) {
-  auto* button = static_cast<GtkWidget**>(found);
-  if (*button != nullptr) return;
-  if (GTK_IS_BUTTON(widget)) {
-    const char* label = gtk_button_get_label(GTK_BUTTON(widget));
-    if (label != nullptr && WithoutMnemonic(label) == kCases[run.index].button) *button = widget;
-    return;
-  }
-  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindButton, found);
-}
-
 // Plays the user: notes the question of each dialog that appears, then clicks the case's button
 // or closes the dialog as the window manager's close button does.
 gboolean AnswerDialog(gpointer /*user_data*/) {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    GtkWidget* dialog = GTK_WIDGET(item->data);
-    if (!GTK_IS_MESSAGE_DIALOG(dialog) || !gtk_widget_get_mapped(dialog)) continue;
-    gchar* text = nullptr;
-    g_object_get(dialog, "text", &text, nullptr);
-    run.dialogs.push_back(text != nullptr ? text : "");
-    g_free(text);
-    GtkWidget* button = nullptr;
-    if (kCases[run.index].button != nullptr) FindButton(dialog, static_cast<gpointer>(&button));
-    if (button != nullptr) {
-      gtk_button_clicked(GTK_BUTTON(button));
-    } else {
-      gtk_window_close(GTK_WINDOW(dialog));
-    }
-    break;
+  std::string question;
+  GtkWidget* dialog = lyravine::host::probe::ShownDialog(question);
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  run.dialogs.push_back(question);
+  const char* label = kCases[run.index].button;
+  GtkWidget* button =
+      label != nullptr ? lyravine::host::probe::FindButtonLabelled(dialog, label) : nullptr;
+  if (button != nullptr) {
+    gtk_button_clicked(GTK_BUTTON(button));
+  } else {
+    gtk_window_close(GTK_WINDOW(dialog));
   }
-  g_list_free(windows);
   return G_SOURCE_CONTINUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "gobject_ptr.h"
 #include "webkit_compat.h"
@@ -55,6 +56,44 @@ inline void FailAfter(unsigned seconds) {
         return G_SOURCE_REMOVE;
       },
       nullptr);
+}
+
+// The permission dialog the host shows now, or nullptr; `question` gets its text.
+inline GtkWidget* ShownDialog(std::string& question) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* shown = nullptr;
+  for (GList* item = windows; item != nullptr && shown == nullptr; item = item->next) {
+    GtkWidget* dialog = GTK_WIDGET(item->data);
+    if (GTK_IS_MESSAGE_DIALOG(dialog) && gtk_widget_get_mapped(dialog)) shown = dialog;
+  }
+  g_list_free(windows);
+  if (shown != nullptr) {
+    gchar* text = nullptr;
+    g_object_get(shown, "text", &text, nullptr);
+    question = text != nullptr ? text : "";
+    g_free(text);
+  }
+  return shown;
+}
+
+// The button inside `root` whose label, without its mnemonic underscore, is `label`.
+inline GtkWidget* FindButtonLabelled(GtkWidget* root, const std::string& label) {
+  if (GTK_IS_BUTTON(root)) {
+    const char* text = gtk_button_get_label(GTK_BUTTON(root));
+    std::string plain;
+    for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c) {
+      if (*c != '_') plain += *c;
+    }
+    return text != nullptr && plain == label ? root : nullptr;
+  }
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  GtkWidget* found = nullptr;
+  for (GList* item = children; item != nullptr && found == nullptr; item = item->next) {
+    found = FindButtonLabelled(GTK_WIDGET(item->data), label);
+  }
+  g_list_free(children);
+  return found;
 }
 
 }  // namespace lyravine::host::probe

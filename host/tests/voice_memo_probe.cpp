@@ -11,7 +11,6 @@
 // {"duration", "endedAt"}, or {"error"}); exit status 0 when the page reported one. Only this
 // probe clicks the dialog. Run under a virtual X server.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -86,35 +85,14 @@ bool ReadFile(const char* path, std::string& contents) {
   return true;
 }
 
-void FindAllowButton(GtkWidget* widget, gpointer found) {
-  auto* button = static_cast<GtkWidget**>(found);
-  if (*button != nullptr) return;
-  if (GTK_IS_BUTTON(widget)) {
-    const char* label = gtk_button_get_label(GTK_BUTTON(widget));
-    if (label != nullptr && std::strcmp(label, "_Allow") == 0) *button = widget;
-    return;
-  }
-  if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_forall(GTK_CONTAINER(widget), FindAllowButton, found);
-  }
-}
-
 // Plays the user: notes each question the host asks and allows it.
 gboolean AllowDialogs(gpointer /*user_data*/) {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    GtkWidget* dialog = GTK_WIDGET(item->data);
-    if (!GTK_IS_MESSAGE_DIALOG(dialog) || !gtk_widget_get_mapped(dialog)) continue;
-    gchar* text = nullptr;
-    g_object_get(dialog, "text", &text, nullptr);
-    run.dialogs.push_back(text != nullptr ? text : "");
-    g_free(text);
-    GtkWidget* button = nullptr;
-    FindAllowButton(dialog, static_cast<gpointer>(&button));
-    if (button != nullptr) gtk_button_clicked(GTK_BUTTON(button));
-    break;
-  }
-  g_list_free(windows);
+  std::string question;
+  GtkWidget* dialog = lyravine::host::probe::ShownDialog(question);
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  run.dialogs.push_back(question);
+  GtkWidget* allow = lyravine::host::probe::FindButtonLabelled(dialog, "Allow");
+  if (allow != nullptr) gtk_button_clicked(GTK_BUTTON(allow));
   return G_SOURCE_CONTINUE;
 }
 

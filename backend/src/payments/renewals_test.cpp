@@ -2,45 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "payments/calendar.h"
-#include "payments/local_provider.h"
 #include "payments/payment_records.h"
-#include "temp_dir.h"
+#include "payments/testing/manual_clock_payments.h"
 
 namespace lyravine::payments {
 namespace {
 
-// 2026-01-31 10:30:00 UTC: the next renewals fall on 28 February and 31 March.
-constexpr int64_t kStart = 1769855400LL * 1000000;
-constexpr int64_t kDay = int64_t{86400} * 1000000;
+using testing::kDay;
 
-class RenewalsTest : public ::testing::Test {
+class RenewalsTest : public testing::ManualClockPayments {
  protected:
-  void SetUp() override {
-    auto opened = docs::Database::Open({data_.path(), &clock_});
-    ASSERT_TRUE(opened.ok()) << opened.status().ToString();
-    database_ = std::move(opened).value();
-    provider_ = std::make_unique<LocalPaymentProvider>(*database_, clock_);
-  }
-  void TearDown() override { database_->Shutdown(); }
-
   // A paid fan checkout of `fan` for the artist "ava", with a card valid through `expiry`.
   void Subscribe(const std::string& fan, const std::string& expiry) {
-    Result<std::string> url = provider_->StartCheckout(
-        {.fan_uid = fan, .artist_uid = "ava", .tier = Tier::kFan, .service_url = "http://s"});
-    ASSERT_TRUE(url.ok()) << url.status().ToString();
-    const std::string id = url->substr(url->rfind('/') + 1);
-    Result<CheckoutPage> shown = provider_->ShowCheckout(id);
-    ASSERT_TRUE(shown.ok());
-    Result<CheckoutPage> paid = provider_->PayCheckout(
-        id, shown->form_token, {"4242 4242 4242 4242", expiry, "123", "Fan " + fan});
-    ASSERT_TRUE(paid.ok()) << paid.status().ToString();
-    ASSERT_EQ(paid->state, CheckoutPage::State::kPaid) << paid->message;
-  }
-
-  docs::DocumentRead Read(const std::string& path) {
-    Result<docs::DocumentRead> read = database_->Get(*ResourcePath::ParseDocument(path));
-    EXPECT_TRUE(read.ok());
-    return read.ok() ? *read : docs::DocumentRead{};
+    Pay({.fan_uid = fan, .artist_uid = "ava", .tier = Tier::kFan, .service_url = "http://s"},
+        expiry, "Fan " + fan);
   }
 
   // The ledger's entries of `fan` as "kind tier amount share".
@@ -57,11 +32,6 @@ class RenewalsTest : public ::testing::Test {
     }
     return out;
   }
-
-  testing::TempDir data_;
-  ManualClock clock_{kStart};
-  std::unique_ptr<docs::Database> database_;
-  std::unique_ptr<LocalPaymentProvider> provider_;
 };
 
 TEST_F(RenewalsTest, ChargesOnTheSameDayOfEachMonthUntilTheCardExpires) {
