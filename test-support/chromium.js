@@ -12,6 +12,15 @@ const kChromiumArgs = [
   "--autoplay-policy=no-user-gesture-required",
 ];
 
-export function launchChromium() {
-  return chromium.launch({ executablePath: "/usr/bin/chromium", args: kChromiumArgs });
+// A fake microphone (a tone), granted without asking, for the tests of voice memos.
+export const kFakeMicrophoneArgs = [
+  "--use-fake-device-for-media-stream",
+  "--use-fake-ui-for-media-stream",
+];
+
+export function launchChromium(extraArgs = []) {
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: [...kChromiumArgs, ...extraArgs],
+  });
 }

@@ -2,8 +2,14 @@ import type { ChildProcess, SpawnOptions } from "node:child_process";
 
 import type { Browser } from "playwright-core";
 
-/** Debian's Chromium with the arguments every browser test and client benchmark uses. */
-export function launchChromium(): Promise<Browser>;
+/**
+ * Debian's Chromium with the arguments every browser test and client benchmark uses, plus
+ * `extraArgs`.
+ */
+export function launchChromium(extraArgs?: string[]): Promise<Browser>;
+
+/** A fake microphone (a tone), granted without asking: for `launchChromium`'s `extraArgs`. */
+export const kFakeMicrophoneArgs: string[];
 
 /** Runs a command to its end; resolves with its standard output, rejects with its output. */
 export function run(

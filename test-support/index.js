@@ -1,3 +1,3 @@
-export { launchChromium } from "./chromium.js";
+export { kFakeMicrophoneArgs, launchChromium } from "./chromium.js";
 export { freePort, run, Service } from "./processes.js";
 export { serverBinary, startServer } from "./server.js";

@@ -1,5 +1,6 @@
 import { doc, setDoc, Timestamp } from "@lyravine/sdk";
-import { type Browser, chromium, type Page } from "playwright-core";
+import { kFakeMicrophoneArgs, launchChromium } from "@lyravine/test-support";
+import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { reachesRoute, routeUrl, signIn } from "../support/app";
@@ -10,22 +11,10 @@ import { Person } from "../support/people";
 const kLongTestMs = 90000;
 const kActionTimeoutMs = 10000;
 
-// The shared launch has no microphone. This file's Chromium gets its fake one (a tone) and
-// grants it without asking.
-const kFakeMicrophone = ["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream"];
-
 let browser: Browser;
 
 beforeAll(async () => {
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--autoplay-policy=no-user-gesture-required",
-      ...kFakeMicrophone,
-    ],
-  });
+  browser = await launchChromium(kFakeMicrophoneArgs);
 });
 
 afterAll(async () => {

@@ -19,8 +19,7 @@ import process from "node:process";
 import { after, before, test } from "node:test";
 import { fileURLToPath, URL } from "node:url";
 
-import { run, startServer } from "@lyravine/test-support";
-import { chromium } from "playwright-core";
+import { kFakeMicrophoneArgs, launchChromium, run, startServer } from "@lyravine/test-support";
 import { build } from "vite";
 
 const kProbeBinary = process.env.LYRAVINE_MEMO_PROBE_BIN;
@@ -31,14 +30,6 @@ const kRecorderSource = fileURLToPath(
 const kMemoSeconds = 5;
 // What the chat stores a memo as.
 const kStoredType = "audio/m4a";
-// Chromium's stand-in microphone, allowed without a question.
-const kChromiumArgs = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--autoplay-policy=no-user-gesture-required",
-  "--use-fake-device-for-media-stream",
-  "--use-fake-ui-for-media-stream",
-];
 
 const work = mkdtempSync(join(tmpdir(), "lyravine-voice-memo-"));
 let server;
@@ -109,7 +100,7 @@ before(async () => {
     { "Content-Type": "application/json" },
   );
   idToken = session.idToken;
-  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: kChromiumArgs });
+  browser = await launchChromium(kFakeMicrophoneArgs);
 });
 
 after(async () => {
