@@ -17,7 +17,9 @@ declare module "vitest" {
  */
 export default async function setup(project: TestProject): Promise<() => Promise<void>> {
   const dataDir = mkdtempSync(join(tmpdir(), "lyravine-client-"));
-  const server = await startServer({ dataDir });
+  // Believes the local address's X-Forwarded-For, so each test file can sign up from an address
+  // of its own (see setup.ts) instead of all files sharing one sign-up throttle.
+  const server = await startServer({ dataDir, args: ["--trusted-proxy", "127.0.0.1"] });
   project.provide("serviceUrl", server.url);
   return async () => {
     await server.stop();
