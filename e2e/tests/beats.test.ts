@@ -90,7 +90,8 @@ describe("beats", () => {
         expect(await card.count()).toBe(1);
         // In the order they were ticked.
         expect(await card.getByText("R&B, Hip-Hop").count()).toBe(1);
-        expect(await card.getByText("##late #night").count()).toBe(1);
+        // A "#" typed in front is kept in the record but not doubled on the card.
+        expect(await card.getByText("#late #night").count()).toBe(1);
 
         // A beat pauses the main player, and Space belongs to the beat while it is current.
         await card.getByRole("button", { name: "Play" }).click();

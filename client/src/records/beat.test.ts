@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { type Beat, beatOf, mergeGenreLists, searchBeats, splitTags } from "./beat";
+import { type Beat, beatOf, mergeGenreLists, searchBeats, splitTags, tagLabel } from "./beat";
 
 function beat(id: string, fields: Partial<Beat> = {}): Beat {
   return { ...beatOf(id, {}), ...fields };
@@ -17,6 +17,15 @@ describe("tags", () => {
     ["Trap\tDark", ["Trap\tDark"]],
   ])("%j splits into %j", (text, tags) => {
     expect(splitTags(text)).toEqual(tags);
+  });
+
+  it.each([
+    ["trap", "#trap"],
+    ["#trap", "#trap"],
+    ["##trap", "##trap"],
+    ["", "#"],
+  ])("%j is shown as %j", (tag, label) => {
+    expect(tagLabel(tag)).toBe(label);
   });
 });
 

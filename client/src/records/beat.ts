@@ -92,6 +92,14 @@ export function splitTags(text: string): string[] {
 }
 
 /**
+ * A stored tag as the card shows it, after one "#": the upload hint asks for "#tag1 #tag2", and
+ * a "#" typed in front is kept in the record, so it is not doubled.
+ */
+export function tagLabel(tag: string): string {
+  return tag.startsWith("#") ? tag : `#${tag}`;
+}
+
+/**
  * Merges the genre lists read one after the other: each beat once, at the place where it was
  * first read, with the copy read last.
  */

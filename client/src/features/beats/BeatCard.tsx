@@ -1,4 +1,4 @@
-import type { Beat } from "../../records/beat";
+import { type Beat, tagLabel } from "../../records/beat";
 
 const kFallbackCover = "/placeholder.jpg";
 
@@ -31,7 +31,7 @@ export default function BeatCard(props: BeatCardProps) {
       <div className="beat-card-body">
         <h3 className="beat-card-title">{`${beat.producer} – ${beat.title}`}</h3>
         <p className="beat-card-genres">{beat.genres.join(", ")}</p>
-        <p className="beat-card-tags">{beat.tags.map((tag) => `#${tag}`).join(" ")}</p>
+        <p className="beat-card-tags">{beat.tags.map(tagLabel).join(" ")}</p>
         <p className="beat-card-streams">{`▶ ${beat.streams}`}</p>
         <div className="beat-card-actions">
           <button
