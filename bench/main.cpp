@@ -22,6 +22,7 @@ void RunRulesOverheadBenchmark();
 void RunBroadcastReactionBenchmark();
 void RunCheckoutBenchmark();
 void RunChartJobBenchmark();
+void RunVoiceRelayBenchmark();
 void RunPrefixQueryBenchmark(const std::filesystem::path& data_dir, int64_t songs);
 void RunColdStartBenchmark(const std::filesystem::path& loaded_dir, int64_t songs);
 void RunExploreSearchBenchmark(const std::filesystem::path& data_dir, int64_t songs);
@@ -61,6 +62,7 @@ constexpr Benchmark kBenchmarks[] = {
     {"broadcast-reactions", lyravine::bench::RunBroadcastReactionBenchmark},
     {"checkout", lyravine::bench::RunCheckoutBenchmark},
     {"chart-job", lyravine::bench::RunChartJobBenchmark},
+    {"voice-relay", lyravine::bench::RunVoiceRelayBenchmark},
     {"queries", RunQueryBenchmarks},
 };
 

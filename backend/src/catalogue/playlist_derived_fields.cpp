@@ -8,6 +8,7 @@
 #include "catalogue/berlin_calendar.h"
 #include "catalogue/weekly_counts.h"
 #include "core/limits.h"
+#include "core/map_fields.h"
 #include "core/utf8.h"
 
 namespace lyravine::catalogue {
@@ -18,19 +19,9 @@ constexpr int64_t kScorePerLike = 10;
 constexpr int64_t kSecondMicros = 1'000'000;
 constexpr int64_t kWeekMicros = 7LL * 24 * 60 * 60 * kSecondMicros;
 
-const Value* FieldOf(const Map& fields, std::string_view name) {
-  const auto found = fields.find(name);
-  return found == fields.end() ? nullptr : &found->second;
-}
-
-std::string TextOf(const Map& fields, std::string_view name) {
-  const Value* value = FieldOf(fields, name);
-  return value != nullptr && value->is_string() ? value->string() : std::string();
-}
-
 // The distinct user ids in `likedBy`.
 int64_t LikerCount(const Map& playlist) {
-  const Value* liked_by = FieldOf(playlist, "likedBy");
+  const Value* liked_by = FieldIn(playlist, "likedBy");
   if (liked_by == nullptr || !liked_by->is_array()) return 0;
   std::set<std::string> likers;
   for (const Value& liker : liked_by->array()) {
@@ -44,7 +35,7 @@ Array Covers(const std::vector<const Map*>& songs) {
   std::set<std::string> seen;
   for (const Map* song : songs) {
     if (covers.size() == kMaxCovers) break;
-    std::string cover = TextOf(*song, "coverURL");
+    std::string cover = TextIn(*song, "coverURL");
     if (cover.empty() || !seen.insert(cover).second) continue;
     covers.emplace_back(std::move(cover));
   }
@@ -55,7 +46,7 @@ Array Covers(const std::vector<const Map*>& songs) {
 std::pair<std::string, double> DominantGenre(const std::vector<const Map*>& songs) {
   std::map<std::string, std::pair<int64_t, std::size_t>> tally;  // genre: count, first index
   for (std::size_t i = 0; i < songs.size(); ++i) {
-    const std::string genre = LowerCased(TextOf(*songs[i], "genre"));
+    const std::string genre = LowerCased(TextIn(*songs[i], "genre"));
     if (genre.empty()) continue;
     auto [entry, added] = tally.try_emplace(genre, 0, i);
     ++entry->second.first;
@@ -76,7 +67,7 @@ std::pair<std::string, double> DominantGenre(const std::vector<const Map*>& song
 }
 
 int64_t SongScore(const Map& song, const ScoreWeeks& weeks) {
-  const Value* metrics = FieldOf(song, "chartMetrics");
+  const Value* metrics = FieldIn(song, "chartMetrics");
   if (metrics == nullptr || !metrics->is_map()) return 0;
   const int64_t current = WeeklyCounts::Read(&metrics->map(), weeks.current).score;
   return current != 0 ? current : WeeklyCounts::Read(&metrics->map(), weeks.previous).score;
@@ -85,7 +76,7 @@ int64_t SongScore(const Map& song, const ScoreWeeks& weeks) {
 // The song ids of `playlist` in list order, each once.
 std::vector<std::string> SongIds(const Map& playlist) {
   std::vector<std::string> ids;
-  const Value* songs = FieldOf(playlist, "songs");
+  const Value* songs = FieldIn(playlist, "songs");
   if (songs == nullptr || !songs->is_array()) return ids;
   std::set<std::string> seen;
   for (const Value& id : songs->array()) {
@@ -140,9 +131,9 @@ Map DerivePlaylistFields(const Map& playlist, const std::vector<const Map*>& son
               {"dominantGenre", std::move(genre)},
               {"genrePercentage", percentage},
               {"playlistScore", score}};
-  const Value* name = FieldOf(playlist, "name");
+  const Value* name = FieldIn(playlist, "name");
   if (name != nullptr && name->is_string()) derived["name_lower"] = LowerCased(name->string());
-  const Value* like_count = FieldOf(playlist, "likeCount");
+  const Value* like_count = FieldIn(playlist, "likeCount");
   if (like_count == nullptr || !like_count->is_number()) derived["likeCount"] = likers;
   return derived;
 }
@@ -164,7 +155,7 @@ Status RefreshPlaylistDerivedFields(docs::Database& database, std::string_view p
     update.kind = docs::Write::Kind::kUpdate;
     update.path = path;
     for (auto& [field, value] : DerivePlaylistFields(playlist, song_fields, weeks)) {
-      const Value* stored = FieldOf(playlist, field);
+      const Value* stored = FieldIn(playlist, field);
       if (stored == nullptr || *stored != value) {
         update.updates.emplace_back(FieldPath({field}), std::move(value));
       }

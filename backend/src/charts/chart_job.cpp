@@ -10,6 +10,7 @@
 #include "charts/chart_formulas.h"
 #include "charts/chart_week.h"
 #include "core/limits.h"
+#include "core/map_fields.h"
 #include "query/query.h"
 
 namespace lyravine::charts {
@@ -20,20 +21,10 @@ constexpr char kIndexPath[] = "charts/weekly/meta/info";
 // Chart documents per commit; the rest of the commit's 500 writes is the index and the marks.
 constexpr std::size_t kMaxChartDocuments = 450;
 
-const Value* FieldOf(const Map& fields, std::string_view name) {
-  const auto found = fields.find(name);
-  return found == fields.end() ? nullptr : &found->second;
-}
-
-std::string TextOf(const Map& fields, std::string_view name) {
-  const Value* value = FieldOf(fields, name);
-  return value != nullptr && value->is_string() ? value->string() : std::string();
-}
-
 // The index's latestWeek, or empty when it has none that is a week key.
 std::string LatestWeekOf(const docs::DocumentRead& index) {
   if (!index.document) return {};
-  std::string latest = TextOf(index.document->fields, "latestWeek");
+  std::string latest = TextIn(index.document->fields, "latestWeek");
   return CheckWeekKey(latest).ok() ? latest : std::string();
 }
 
@@ -49,11 +40,11 @@ Result<std::vector<SongWeek>> ReadSongWeeks(docs::Database& database, const std:
   std::vector<SongWeek> songs;
   songs.reserve(records.size());
   for (Document& record : records) {
-    std::string artist = TextOf(record.fields, "artistId");
+    std::string artist = TextIn(record.fields, "artistId");
     if (artist.empty()) continue;
     songs.push_back(SongWeek{.song_id = record.path.id(),
                              .artist_id = std::move(artist),
-                             .genre = TextOf(record.fields, "genre"),
+                             .genre = TextIn(record.fields, "genre"),
                              .counts = catalogue::WeeklyCounts::Read(&record.fields, week)});
   }
   return songs;
@@ -102,7 +93,7 @@ Result<std::optional<ResourcePath>> FeaturedArtist(docs::Database& database,
   LV_ASSIGN_OR_RETURN(std::vector<docs::DocumentRead> users, database.GetAll(paths));
   for (const docs::DocumentRead& user : users) {
     if (!user.document) continue;
-    const Value* is_artist = FieldOf(user.document->fields, "isArtist");
+    const Value* is_artist = FieldIn(user.document->fields, "isArtist");
     if (is_artist != nullptr && *is_artist == Value(true)) return std::optional(user.path);
   }
   return std::optional<ResourcePath>();

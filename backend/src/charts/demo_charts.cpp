@@ -9,6 +9,7 @@
 #include "catalogue/weekly_counts.h"
 #include "charts/chart_job.h"
 #include "charts/chart_week.h"
+#include "core/map_fields.h"
 
 namespace lyravine::charts {
 namespace {
@@ -27,21 +28,16 @@ struct DemoSong {
   Value genre;
 };
 
-const Value* FieldOf(const Map& fields, std::string_view name) {
-  const auto found = fields.find(name);
-  return found == fields.end() ? nullptr : &found->second;
-}
-
 Result<std::vector<DemoSong>> ReleasedSongs(docs::Database& database) {
   LV_ASSIGN_OR_RETURN(ResourcePath songs_path, ResourcePath::ParseCollection("songs"));
   LV_ASSIGN_OR_RETURN(std::vector<Document> documents, database.List(songs_path));
   std::vector<DemoSong> songs;
   for (const Document& document : documents) {
-    const Value* artist = FieldOf(document.fields, "artistID");
-    const Value* pre_release = FieldOf(document.fields, "preRelease");
+    const Value* artist = FieldIn(document.fields, "artistID");
+    const Value* pre_release = FieldIn(document.fields, "preRelease");
     if (artist == nullptr || !artist->is_string()) continue;
     if (pre_release != nullptr && *pre_release == Value(true)) continue;
-    const Value* genre = FieldOf(document.fields, "genre");
+    const Value* genre = FieldIn(document.fields, "genre");
     songs.push_back(
         {document.path.id(), artist->string(), genre != nullptr ? *genre : Value(nullptr)});
   }

@@ -140,4 +140,28 @@ inline constexpr int kMaxServiceCommitAttempts = 5;
 // The preview of a song: its first seconds, all a listener without support hears.
 inline constexpr int kPreviewSeconds = 20;
 
+// The party voice relay carries 16-bit mono PCM at 16 kHz: 640 bytes per 20 ms.
+// A frame holds at most 60 ms, the longest a client batches before the delay is heard; a larger
+// one closes the connection.
+inline constexpr std::size_t kMaxVoiceFrameBytes = 1920;
+// Frames one connection may send: 100 a second sustained (10 ms frames, or twice the usual pace)
+// plus a burst of 50 (a second of 20 ms audio that a stalled client sends at once). Nobody speaks
+// faster, so a connection beyond that is closed rather than fanned out to every listener.
+inline constexpr int kVoiceFramesPerSecond = 100;
+inline constexpr int kVoiceFrameBurst = 50;
+// Audio frames and volume reports waiting for one listener. A listener that falls further behind
+// loses its oldest audio, so that it hears the present instead of an ever growing delay.
+inline constexpr std::size_t kMaxQueuedVoiceMessages = 50;
+// The kernel's send buffer of a voice connection, kept small so that a slow listener's backlog
+// waits in the relay's queue, where old audio is dropped, rather than in the socket.
+inline constexpr int kVoiceSocketSendBufferBytes = 16 * 1024;
+// A text message of the voice protocol carries an ID token and a party id at most.
+inline constexpr std::size_t kMaxVoiceTextBytes = std::size_t{16} * 1024;
+// How long a voice connection may take to sign in and join a party before it is closed, so
+// that connections that never join hold nothing for long.
+inline constexpr int kVoiceJoinSeconds = 30;
+// Speakers' levels are reported five times a second: often enough for a speaking indicator and
+// for music that dips under a voice, rare enough to cost nothing beside the audio.
+inline constexpr int kVoiceLevelIntervalMillis = 200;
+
 }  // namespace lyravine::limits

@@ -131,25 +131,30 @@ void HttpSession::Dispatch() {
 
 void HttpSession::Upgrade() {
   const std::string_view path = TargetPath(ToStd(request_.target()));
+  const WebSocketRoute* route = nullptr;
+  for (const WebSocketRoute& candidate : context_.web_sockets) {
+    if (candidate.path == path) route = &candidate;
+  }
   std::optional<Status> refusal;
-  if (path != "/v1/listen") {
+  if (path != "/v1/listen" && route == nullptr) {
     refusal = NotFound("no WebSocket at " + std::string(path.substr(0, kMaxLoggedTargetBytes)));
   } else if (!origin_.empty() && !context_.cors.IsAllowed(origin_)) {
-    // Browsers send their page's origin; only the app's own pages may listen.
+    // Browsers send their page's origin; only the app's own pages may open a WebSocket.
     refusal = Status(Code::kPermissionDenied,
-                     "origin " + origin_.substr(0, 200) + " may not open a listener");
+                     "origin " + origin_.substr(0, 200) + " may not open a WebSocket");
   }
   if (refusal) {
     started_ = std::chrono::steady_clock::now();
     ++context_.requests_in_flight;
     return OnAnswer(ErrorResponse(*refusal));
   }
-  // The socket moves to the listen threads: a WebSocket's snapshots never queue ahead of the
-  // requests that the io threads answer.
+  // The socket moves to threads of its own (the listen threads, or the route's): a WebSocket's
+  // messages never queue ahead of the requests that the io threads answer.
   boost::asio::ip::tcp::socket socket = stream_.release_socket();
   beast::error_code error;
   const auto protocol = socket.local_endpoint(error).protocol();
-  boost::asio::ip::tcp::socket moved(boost::asio::make_strand(listen_context_));
+  boost::asio::ip::tcp::socket moved(
+      boost::asio::make_strand(route != nullptr ? *route->sessions : listen_context_));
   if (!error) {
     const auto handle = socket.release(error);
     if (!error) moved.assign(protocol, handle, error);
@@ -159,6 +164,7 @@ void HttpSession::Upgrade() {
     return;
   }
   LogEvent(log_prefix_ + " websocket open");
+  if (route != nullptr) return route->open(std::move(moved), std::move(request_));
   std::make_shared<ListenSession>(std::move(moved), context_)->Run(std::move(request_));
 }
 

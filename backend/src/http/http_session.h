@@ -1,6 +1,6 @@
 // One HTTP/1.1 connection: reads requests one at a time (keep-alive), refuses those whose Host
 // is not this service's, answers the others through the Api, and hands WebSocket upgrades of
-// /v1/listen to a ListenSession.
+// /v1/listen to a ListenSession and those of a feature area's path to its WebSocketRoute.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>

@@ -21,8 +21,10 @@ constexpr std::chrono::milliseconds kIdlePollInterval(10);
 }  // namespace
 
 Server::Server(rules::ClientDocuments& documents, auth::CallerResolver resolve_caller,
-               const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes)
-    : context_(documents, std::move(resolve_caller), options.allowed_origins, std::move(routes)),
+               const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes,
+               std::vector<WebSocketRoute> web_sockets)
+    : context_(documents, std::move(resolve_caller), options.allowed_origins, std::move(routes),
+               std::move(web_sockets)),
       hosts_(options.allowed_hosts),
       io_context_(options.threads),
       listen_context_(options.listen_threads),
@@ -34,9 +36,21 @@ Server::Server(rules::ClientDocuments& documents, auth::CallerResolver resolve_c
 Result<std::unique_ptr<Server>> Server::Create(rules::ClientDocuments& documents,
                                                auth::CallerResolver resolve_caller,
                                                const ServerOptions& options,
-                                               std::vector<std::unique_ptr<Routes>> routes) {
-  std::unique_ptr<Server> server(
-      new Server(documents, std::move(resolve_caller), options, std::move(routes)));
+                                               std::vector<std::unique_ptr<Routes>> routes,
+                                               std::vector<WebSocketRoute> web_sockets) {
+  for (std::size_t i = 0; i < web_sockets.size(); ++i) {
+    const WebSocketRoute& route = web_sockets[i];
+    if (route.sessions == nullptr || !route.open || route.path == "/v1/listen") {
+      return InvalidArgument("the WebSocket route " + route.path + " is malformed or taken");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (web_sockets[j].path == route.path) {
+        return InvalidArgument("two WebSocket routes at " + route.path);
+      }
+    }
+  }
+  std::unique_ptr<Server> server(new Server(documents, std::move(resolve_caller), options,
+                                            std::move(routes), std::move(web_sockets)));
   boost::beast::error_code error;
   const net::ip::address address = net::ip::make_address(options.host, error);
   if (error) return InvalidArgument("not an IP address: " + options.host);

@@ -34,13 +34,16 @@ struct ServerOptions {
 
 class Server {
  public:
-  // Binds and listens; unavailable when the address cannot be bound. `documents` (and its
+  // Binds and listens; unavailable when the address cannot be bound, invalid-argument when a
+  // WebSocket route has no path of its own, no io_context or no handler. `documents` (and its
   // database) must outlive the server. `routes` answer the requests (see Api); the WebSocket
   // listeners read through `documents` as the caller `resolve_caller` makes of their token.
+  // `web_sockets` are the feature areas' other WebSocket endpoints.
   static Result<std::unique_ptr<Server>> Create(rules::ClientDocuments& documents,
                                                 auth::CallerResolver resolve_caller,
                                                 const ServerOptions& options,
-                                                std::vector<std::unique_ptr<Routes>> routes);
+                                                std::vector<std::unique_ptr<Routes>> routes,
+                                                std::vector<WebSocketRoute> web_sockets = {});
   // Stops the threads if Stop was not called; open connections are dropped.
   ~Server();
   Server(const Server&) = delete;
@@ -64,7 +67,8 @@ class Server {
 
  private:
   Server(rules::ClientDocuments& documents, auth::CallerResolver resolve_caller,
-         const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes);
+         const ServerOptions& options, std::vector<std::unique_ptr<Routes>> routes,
+         std::vector<WebSocketRoute> web_sockets);
   // One thread of a pool, running `context`; `nicer` lowers its priority.
   static void Run(boost::asio::io_context& context, bool nicer);
   void DoAccept();

@@ -12,6 +12,7 @@
 #include "http/api.h"
 #include "http/cors.h"
 #include "http/snapshot_cache.h"
+#include "http/web_socket_route.h"
 #include "rules/client_documents.h"
 
 namespace lyravine::http {
@@ -19,13 +20,15 @@ namespace lyravine::http {
 struct ServerContext {
   ServerContext(rules::ClientDocuments& client_documents, auth::CallerResolver caller_resolver,
                 std::vector<std::string> allowed_origins,
-                std::vector<std::unique_ptr<Routes>> routes)
+                std::vector<std::unique_ptr<Routes>> routes,
+                std::vector<WebSocketRoute> web_socket_routes)
       : documents(client_documents),
         database(client_documents.database()),
         resolve_caller(std::move(caller_resolver)),
         account_watch(database),
         api(std::move(routes)),
-        cors(std::move(allowed_origins)) {}
+        cors(std::move(allowed_origins)),
+        web_sockets(std::move(web_socket_routes)) {}
 
   // Listens pass the access rules through `documents`; `database` is the same store.
   rules::ClientDocuments& documents;
@@ -36,6 +39,8 @@ struct ServerContext {
   Api api;
   Cors cors;
   SnapshotBodyCache snapshot_bodies;
+  // The feature areas' WebSocket endpoints besides /v1/listen.
+  std::vector<WebSocketRoute> web_sockets;
   // Requests read and not yet answered; shutdown waits for this to reach zero.
   std::atomic<int> requests_in_flight{0};
 };
