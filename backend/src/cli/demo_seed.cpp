@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "docs/set_write.h"
 #include "notifications/demo_news.h"
+#include "parties/demo_parties.h"
 #include "payments/demo_payments.h"
 #include "profiles/demo_profiles.h"
 
@@ -220,12 +221,17 @@ Status SeedCommunity(SeedContext& context) {
                                    .public_url = context.public_url});
 }
 
+// Nova Reyes' listening parties: a paid one ahead and a free one live, once her songs exist.
+Status SeedParties(SeedContext& context) {
+  return parties::SeedDemoParties(context.database, context.clock);
+}
+
 // The areas in the order they run; an area may use what the ones before it made.
 using SeedArea = Status (*)(SeedContext&);
-constexpr std::array<SeedArea, 12> kAreas = {SeedAccounts,       SeedUserRecords, SeedSelfSupport,
-                                             SeedAffiliateCodes, SeedCatalogue,   SeedPayments,
-                                             SeedNews,           SeedArtistPages, SeedPlaylists,
-                                             SeedConcerts,       SeedCharts,      SeedCommunity};
+constexpr std::array<SeedArea, 13> kAreas = {
+    SeedAccounts, SeedUserRecords, SeedSelfSupport, SeedAffiliateCodes, SeedCatalogue,
+    SeedPayments, SeedNews,        SeedArtistPages, SeedPlaylists,      SeedConcerts,
+    SeedCharts,   SeedCommunity,   SeedParties};
 
 }  // namespace
 

@@ -34,7 +34,9 @@ nlohmann::json EntryJson(const Document& document) {
           {"amountCents", payments::IntegerOf(entry, "amountCents")},
           {"currency", payments::TextOf(entry, "currency")},
           {"artistShareTenthCents", payments::IntegerOf(entry, "artistShareTenthCents")},
-          {"subscriptionId", payments::TextOf(entry, "subscriptionId")}};
+          {"subscriptionId", payments::TextOf(entry, "subscriptionId")},
+          {"partyId", payments::TextOf(entry, "partyId")},
+          {"refundOf", payments::TextOf(entry, "refundOf")}};
 }
 
 }  // namespace

@@ -32,11 +32,13 @@
 #include "http/server.h"
 #include "http/service_routes.h"
 #include "notifications/register_notifications.h"
+#include "parties/register_parties.h"
 #include "payments/register_payments.h"
 #include "rules/client_documents.h"
 #include "rules/lyravine_rules.h"
 #include "services/image_annotator.h"
 #include "services/moderation_records.h"
+#include "voice/register_voice.h"
 
 namespace lyravine::cli {
 namespace {
@@ -53,6 +55,8 @@ constexpr FeatureArea kFeatureAreas[] = {
     {"charts", charts::RegisterCharts},
     {"concerts", concerts::RegisterConcerts},
     {"community", community::RegisterCommunity},
+    {"voice", voice::RegisterVoice},
+    {"parties", parties::RegisterParties},
 };
 
 std::string Endpoint(const std::string& host, uint16_t port) {
@@ -169,14 +173,17 @@ int RunServe(const ServeSettings& settings) {
   routes.push_back(std::make_unique<http::ImageRoutes>(image_annotator, resolve_caller));
   functions::PeriodicJobs jobs({*database, clock}, http::LogEvent);
   std::vector<std::function<void()>> stop_hooks;
+  std::vector<http::WebSocketRoute> web_sockets;
   http::FeatureContext features{.database = *database,
                                 .clock = clock,
                                 .callables = callables,
                                 .triggers = triggers,
                                 .routes = routes,
+                                .web_sockets = web_sockets,
                                 .resolve_caller = resolve_caller,
                                 .jobs = jobs,
-                                .stop_hooks = stop_hooks};
+                                .stop_hooks = stop_hooks,
+                                .outbox = outbox};
   for (const FeatureArea& area : kFeatureAreas) {
     if (Status registered = area.register_area(features); !registered.ok()) {
       return CannotStart("cannot register the " + std::string(area.name) +
@@ -193,8 +200,8 @@ int RunServe(const ServeSettings& settings) {
   options.port = settings.port;
   options.allowed_origins = settings.allowed_origins;
   options.allowed_hosts = settings.allowed_hosts;
-  Result<std::unique_ptr<http::Server>> created =
-      http::Server::Create(client_documents, resolve_caller, options, std::move(routes));
+  Result<std::unique_ptr<http::Server>> created = http::Server::Create(
+      client_documents, resolve_caller, options, std::move(routes), std::move(web_sockets));
   if (!created.ok()) return CannotStart(created.status().ToString());
   std::unique_ptr<http::Server> server = std::move(created).value();
   // Pages of the server's own origin call it: the client when it serves the client's files, and

@@ -1,8 +1,9 @@
 // The checkout page's side of the local provider: showing, paying and cancelling a session, for
-// an artist's support and for the Gold membership alike.
+// an artist's support and for the Gold membership alike; tickets pay in ticket_completion.cpp.
 #include "core/limits.h"
 #include "notifications/notification_writes.h"
 #include "payments/calendar.h"
+#include "payments/checkout_session.h"
 #include "payments/gold_membership.h"
 #include "payments/local_provider.h"
 #include "payments/payment_records.h"
@@ -12,42 +13,6 @@ namespace lyravine::payments {
 namespace {
 
 using State = CheckoutPage::State;
-
-// The session and what its page shows before any post is looked at.
-struct SessionRead {
-  docs::DocumentRead session;
-  CheckoutPage page;
-};
-
-Result<SessionRead> ReadSession(docs::Database& database, const std::string& id, Timestamp now) {
-  SessionRead read;
-  Result<ResourcePath> path = RecordPath(kCheckoutSessions, id);
-  if (!path.ok()) return read;  // an id that cannot exist: kGone
-  LV_ASSIGN_OR_RETURN(read.session, database.Get(*path));
-  if (!read.session.document) return read;
-  CheckoutPage& page = read.page;
-  page.tier = ParseTier(TextOf(read.session, "tier")).value_or(Tier::kFan);
-  page.return_origin = TextOf(read.session, "returnOrigin");
-  page.form_token = TextOf(read.session, "formToken");
-  page.message = TextOf(read.session, "message");
-  if (page.tier != Tier::kGold) {
-    LV_ASSIGN_OR_RETURN(ResourcePath artist, UserPath(TextOf(read.session, "artistUid")));
-    LV_ASSIGN_OR_RETURN(docs::DocumentRead artist_record, database.Get(artist));
-    page.artist_name = DisplayName(artist_record);
-  }
-  const std::string status = TextOf(read.session, "status");
-  const std::optional<Timestamp> expires = TimeOf(read.session, "expiresAt");
-  if (status == "paid") {
-    page.state = State::kPaid;
-  } else if (status == "cancelled") {
-    page.state = State::kCancelled;
-  } else if (status == "refused") {
-    page.state = State::kRefused;
-  } else if (status == "open" && expires && now < *expires) {
-    page.state = State::kOpen;
-  }
-  return read;
-}
 
 Status KeptChanging() {
   return Status(Code::kAborted, "the checkout kept changing; reload the page");
@@ -174,6 +139,12 @@ Result<CheckoutPage> LocalPaymentProvider::PayCheckout(const std::string& id,
       return page;
     }
     if (page.state != State::kOpen) return page;
+    if (page.ticket) {
+      LV_ASSIGN_OR_RETURN(std::optional<CheckoutPage> answered,
+                          PayTicketOnce(database_, std::move(read), card_form, now));
+      if (answered) return *std::move(answered);
+      continue;
+    }
     LV_ASSIGN_OR_RETURN(Purchase purchase, ReadPurchase(database_, read.session, page.tier));
     if (std::optional<Refusal> refusal = RefusalOf(purchase, page)) {
       // Another window paid first: this one charges nothing and says why.

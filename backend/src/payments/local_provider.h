@@ -4,6 +4,7 @@
 // conditioned on the versions it read, retried a few times on a conflict.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,24 @@ namespace lyravine::payments {
 struct CheckoutPage {
   enum class State {
     kOpen,       // the form (with `message` when the last post was refused)
-    kPaid,       // paid: the page sends the browser to `{return_origin}/#/success`
+    kPaid,       // paid: the page sends the browser to `{return_origin}/#/success` (with
+                 // `?partyId=` for a ticket)
     kCancelled,  // cancelled by the payer; nothing was charged
-    kRefused,    // the tier (or a higher one) was already active; nothing was charged
+    kRefused,    // the tier (or a higher one) was already active, the ticket held already or
+                 // the party over; nothing was charged
     kStale,      // the form's token is not the session's current one; nothing was charged
     kGone,       // no such session, or it expired
   };
+  // What a ticket session sells; `tier` means nothing then.
+  struct Ticket {
+    std::string party_id;
+    std::string party_title;
+    int64_t amount_cents = 0;
+  };
   State state = State::kGone;
-  std::string artist_name;  // empty for Gold
+  std::string artist_name;  // empty for Gold; the host for a ticket
   Tier tier = Tier::kFan;
+  std::optional<Ticket> ticket;
   std::string form_token;
   std::string return_origin;
   std::string message;
@@ -82,6 +92,8 @@ class LocalPaymentProvider final : public PaymentProvider {
       : database_(database), clock_(clock) {}
 
   Result<std::string> StartCheckout(const CheckoutRequest& request) override;
+  Result<std::string> StartTicketCheckout(const TicketCheckoutRequest& request) override;
+  Status RefundPartyTickets(const std::string& party_id) override;
   Status CancelSubscription(const CancelRequest& request) override;
   Status CancelGoldMembership(const std::string& uid) override;
   Result<std::string> StartPayoutOnboarding(const std::string& uid,
@@ -96,7 +108,9 @@ class LocalPaymentProvider final : public PaymentProvider {
   // writes the paid session, the ledger entry, the subscription, the customer and
   // `stripeCustomerId`, and what was bought: both support records and the artist's "new fan"
   // notification when the payer did not support the artist before, or `isGoldMember` true for
-  // Gold. A post for a paid session charges nothing and answers kPaid.
+  // Gold. A ticket writes the paid session, the ledger entry, the ticket, `purchaseCount` + 1
+  // and the host's "Bought a Ticket." notification instead (see ticket_records.h). A post for a
+  // paid session charges nothing and answers kPaid.
   Result<CheckoutPage> PayCheckout(const std::string& id, const std::string& form_token,
                                    const CardForm& card);
   // Marks an open session cancelled; charges nothing.

@@ -56,10 +56,12 @@ std::string Escape(std::string_view text) {
 }
 
 std::string FormatShare(int64_t tenth_cents) {
-  const int64_t euros = tenth_cents / 1000;
-  std::string fraction = std::to_string(tenth_cents % 1000);
+  const std::string sign = tenth_cents < 0 ? "-" : "";
+  const uint64_t magnitude = tenth_cents < 0 ? uint64_t{0} - static_cast<uint64_t>(tenth_cents)
+                                             : static_cast<uint64_t>(tenth_cents);
+  std::string fraction = std::to_string(magnitude % 1000);
   fraction.insert(0, 3 - fraction.size(), '0');
-  return std::to_string(euros) + "," + fraction + " €";
+  return sign + std::to_string(magnitude / 1000) + "," + fraction + " €";
 }
 
 http::ApiResponse RenderPage(const HtmlPage& page) {

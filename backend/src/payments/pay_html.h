@@ -12,7 +12,7 @@ namespace lyravine::payments {
 // `text` with &, <, >, " and ' escaped, for element text and quoted attribute values.
 std::string Escape(std::string_view text);
 
-// "1,00 €"-style amounts for shares kept in tenths of a cent ("0,635 €").
+// "1,00 €"-style amounts for shares kept in tenths of a cent ("0,635 €", "-10,625 €").
 std::string FormatShare(int64_t tenth_cents);
 
 struct HtmlPage {

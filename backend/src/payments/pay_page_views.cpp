@@ -1,5 +1,7 @@
 #include "payments/pay_page_views.h"
 
+#include <cctype>
+
 #include "payments/calendar.h"
 #include "payments/card_check.h"
 #include "payments/iban_check.h"
@@ -13,6 +15,13 @@ constexpr unsigned kConflict = 409;
 constexpr unsigned kUnprocessable = 422;
 
 std::string TierLabel(Tier tier) { return tier == Tier::kPremium ? "Premium Fan" : "Fan"; }
+
+// What a ledger entry was for, as the dashboard names it.
+std::string PaymentLabel(const DashboardPage::Payment& payment) {
+  if (payment.kind == "ticket") return "Party ticket";
+  if (payment.kind == "refund") return "Ticket refund";
+  return TierLabel(payment.tier) + (payment.kind == "renewal" ? " (renewal)" : "");
+}
 
 std::string Input(std::string_view name, std::string_view label, std::string_view value,
                   std::string_view autocomplete, std::string_view placeholder) {
@@ -33,8 +42,40 @@ http::ApiResponse Message(unsigned status, const std::string& title, const std::
                      .close_button = true});
 }
 
-// The heading and the line that say what is bought and what it costs.
+// A party id as one query value of the success address (ids are chosen by clients).
+std::string QueryEscape(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return out;
+}
+
+// Where a paid checkout sends the browser: the app's success view, which tells a party preview
+// which ticket was bought.
+std::string SuccessAddress(const CheckoutPage& page) {
+  std::string address = page.return_origin + "/#/success";
+  if (page.ticket) address += "?partyId=" + QueryEscape(page.ticket->party_id);
+  return address;
+}
+
+std::string PriceOf(const CheckoutPage& page) {
+  return FormatEuros(page.ticket ? page.ticket->amount_cents : PriceCents(page.tier));
+}
+
+// The heading and the lines that say what is bought and what it costs.
 std::string OfferLines(const CheckoutPage& page, const std::string& price) {
+  if (page.ticket) {
+    return "<h1>Ticket for " + Escape(page.ticket->party_title) +
+           "</h1><p><strong>Listening party ticket</strong> · " + price +
+           " one-off</p><p class=\"hint\">Hosted by " + Escape(page.artist_name) +
+           ". Paid once, never renewed.</p>";
+  }
   if (page.tier == Tier::kGold) {
     return "<h1>Gold membership</h1><p><strong>Gold membership</strong> · " + price +
            " / month</p><p class=\"hint\">Send beat requests to producers.</p>";
@@ -49,7 +90,7 @@ http::ApiResponse CheckoutResponse(const CheckoutPage& page, const std::string& 
   using State = CheckoutPage::State;
   switch (page.state) {
     case State::kPaid:
-      return ReturnTo(page.return_origin + "/#/success");
+      return ReturnTo(SuccessAddress(page));
     case State::kCancelled:
       return Message(200, "Checkout cancelled", "Nothing was charged. You can close this window.");
     case State::kRefused:
@@ -65,11 +106,13 @@ http::ApiResponse CheckoutResponse(const CheckoutPage& page, const std::string& 
     case State::kOpen:
       break;
   }
-  const std::string price = FormatEuros(PriceCents(page.tier));
+  const std::string price = PriceOf(page);
+  const std::string renewal =
+      page.ticket ? ""
+                  : "<p class=\"hint\">Renews every month on the same day; cancel any time in "
+                    "Lyravine.</p>";
   std::string body =
-      OfferLines(page, price) +
-      "<p class=\"hint\">Renews every month on the same day; cancel "
-      "any time in Lyravine.</p><p class=\"hint\">Test cards: <code>" +
+      OfferLines(page, price) + renewal + "<p class=\"hint\">Test cards: <code>" +
       std::string(kGoodTestCard) + "</code> pays, <code>" + std::string(kDeclinedTestCard) +
       "</code> is declined. Any future expiry date and any 3-digit CVC.</p>" +
       ErrorLine(page.message) + "<form method=\"post\" action=\"/pay/checkout/" +
@@ -144,11 +187,10 @@ http::ApiResponse DashboardResponse(const DashboardPage& page) {
   if (page.payments.empty()) {
     body += "<p class=\"hint\">No payments yet.</p>";
   } else {
-    body += "<table><tr><th>Date</th><th>Tier</th><th>Paid</th><th>Your share</th></tr>";
+    body += "<table><tr><th>Date</th><th>For</th><th>Paid</th><th>Your share</th></tr>";
     for (const auto& payment : page.payments) {
-      body += "<tr><td>" + FormatTime(payment.at) + "</td><td>" + TierLabel(payment.tier) +
-              (payment.kind == "renewal" ? " (renewal)" : "") + "</td><td>" +
-              FormatEuros(payment.amount_cents) + "</td><td>" +
+      body += "<tr><td>" + FormatTime(payment.at) + "</td><td>" + PaymentLabel(payment) +
+              "</td><td>" + FormatEuros(payment.amount_cents) + "</td><td>" +
               FormatShare(payment.share_tenth_cents) + "</td></tr>";
     }
     body += "</table>";

@@ -3,6 +3,7 @@
 // dashboard pages; a hosted provider can take its place behind the same calls.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,17 @@ struct CheckoutRequest {
   std::string service_url;
 };
 
+// A ticket for one listening party, paid once (no renewal).
+struct TicketCheckoutRequest {
+  std::string buyer_uid;
+  std::string artist_uid;  // the host, who receives the artist's share
+  std::string party_id;
+  int64_t amount_cents = 0;
+  // Where the browser goes after paying: `{return_origin}/#/success?partyId={party_id}`.
+  std::string return_origin;
+  std::string service_url;
+};
+
 struct CancelRequest {
   std::string fan_uid;
   std::string artist_uid;
@@ -36,6 +48,15 @@ class PaymentProvider {
 
   // Opens a checkout for one month of `tier`, renewed monthly; the address of its page.
   virtual Result<std::string> StartCheckout(const CheckoutRequest& request) = 0;
+
+  // Opens a one-off checkout for a party ticket of `amount_cents`; the address of its page.
+  // Paying it writes the ticket record and counts it on the party (see ticket_records.h).
+  virtual Result<std::string> StartTicketCheckout(const TicketCheckoutRequest& request) = 0;
+
+  // Refunds every paid ticket of the party that is not refunded yet, each in one commit: a
+  // refund entry in the ledger and `refundedAt` on the ticket, which stays. Running it again
+  // refunds nothing twice.
+  virtual Status RefundPartyTickets(const std::string& party_id) = 0;
 
   // Stops the fan's subscription to the artist and removes both support records together.
   // Nothing to cancel is a success.

@@ -64,8 +64,12 @@ bool Covers(Tier held, Tier wanted) {
 }
 
 std::string FormatEuros(int64_t cents) {
-  const int64_t cents_part = cents % kCentsPerEuro;
-  return std::to_string(cents / kCentsPerEuro) + "," + (cents_part < 10 ? "0" : "") +
+  // Refunds are negative; the sign goes in front of the whole amount ("-12,50 €").
+  const std::string sign = cents < 0 ? "-" : "";
+  const uint64_t magnitude =
+      cents < 0 ? uint64_t{0} - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  const uint64_t cents_part = magnitude % kCentsPerEuro;
+  return sign + std::to_string(magnitude / kCentsPerEuro) + "," + (cents_part < 10 ? "0" : "") +
          std::to_string(cents_part) + " €";
 }
 

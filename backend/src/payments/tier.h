@@ -32,7 +32,7 @@ int64_t ArtistShareTenthCents(Tier tier);
 // Whether `held` already grants what `wanted` would: premium covers fan; Gold covers only Gold.
 bool Covers(Tier held, Tier wanted);
 
-// "1,00 €": cents as euros the way the pages show prices.
+// "1,00 €": cents as euros the way the pages show prices; "-12,50 €" for a refund.
 std::string FormatEuros(int64_t cents);
 
 // The artist's balance in whole cents: the shares (tenths of a cent) summed, rounded down.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "payments/iban_check.h"
+#include "payments/pay_html.h"
+#include "payments/ticket_records.h"
 
 namespace lyravine::payments {
 namespace {
@@ -53,6 +55,21 @@ TEST(TierTest, FormatsEuroAmounts) {
   EXPECT_EQ(FormatEuros(349), "3,49 €");
   EXPECT_EQ(FormatEuros(5), "0,05 €");
   EXPECT_EQ(FormatEuros(12345), "123,45 €");
+  // Refunds are negative; the sign stands before the whole amount, not in the cents.
+  EXPECT_EQ(FormatEuros(-1250), "-12,50 €");
+  EXPECT_EQ(FormatEuros(-5), "-0,05 €");
+  EXPECT_EQ(FormatShare(-10625), "-10,625 €");
+  EXPECT_EQ(FormatShare(635), "0,635 €");
+}
+
+// A ticket's artist share is 85 %, kept in tenths of a cent and rounded down to a whole tenth,
+// so the platform's 15 % is never short.
+TEST(TierTest, TicketSharesAreEightyFivePercentInTenthsOfACent) {
+  const struct {
+    int64_t cents;
+    int64_t share;
+  } kCases[] = {{1250, 10625}, {499, 4241}, {100, 850}, {1, 8}, {0, 0}};
+  for (const auto& c : kCases) EXPECT_EQ(TicketShareTenthCents(c.cents), c.share) << c.cents;
 }
 
 TEST(IbanCheckTest, AcceptsOnlyIbansWithTheirCheckSum) {

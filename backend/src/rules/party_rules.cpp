@@ -3,6 +3,7 @@
 // mints the voice token and keeps the ticket and participant counters; clients write only the
 // steps the party views take.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,25 @@ bool IsArtist(Lookup& lookup, std::string_view uid) {
   return IsBoolean(flag) && flag->boolean();
 }
 
+// A price in euros that a ticket checkout can charge and every view can show: a finite number,
+// 0 for a free party.
+bool IsPrice(const Value* price) {
+  return price != nullptr && price->is_number() && std::isfinite(price->number()) &&
+         price->number() >= 0;
+}
+
+// The audience sizes the creation form offers.
+bool IsPeopleMax(const Value* people_max) {
+  return people_max != nullptr && people_max->is_integer() &&
+         (people_max->integer() == 100 || people_max->integer() == 500 ||
+          people_max->integer() == 1000);
+}
+
+// The queue: at least one song id.
+bool IsQueue(const Value* track_ids) {
+  return IsListOfText(track_ids) && !track_ids->array().empty();
+}
+
 // A party is created by an artist for themselves, scheduled, without co-hosts, tickets,
 // guests, reminders or a voice token: those come later from the service or the reminders.
 bool CreatesParty(const RuleInput& in) {
@@ -79,6 +99,8 @@ bool CreatesParty(const RuleInput& in) {
   const Value* cohosts = in.Field("coHostIDs");
   const Value* voice = in.Field("voice");
   return IsText(in.Field("status"), "scheduled") && IsTimestamp(in.Field("partyDate")) &&
+         IsPrice(in.Field("price")) && IsPeopleMax(in.Field("peopleMax")) &&
+         IsQueue(in.Field("trackIds")) &&
          (cohosts == nullptr || (cohosts->is_array() && cohosts->array().empty())) &&
          Counter(in.after, "purchaseCount") == 0 &&
          (voice == nullptr || (voice->is_map() && VoiceTokenEmpty(voice->map()))) &&
