@@ -60,6 +60,13 @@ export type { TransactionOptions } from "./transaction.js";
 export { onSnapshot } from "./on_snapshot.js";
 export type { Unsubscribe } from "./on_snapshot.js";
 export { Functions, getFunctions, httpsCallable } from "./functions.js";
+export {
+  estimateFromSamples,
+  estimateServiceClock,
+  kDefaultClockSamples,
+  sampleServiceClock,
+} from "./service_clock.js";
+export type { ClockEstimate, ClockSample } from "./service_clock.js";
 export { Auth, getAuth, onAuthStateChanged, User } from "./accounts.js";
 export type { UserCredential } from "./accounts.js";
 export type { AuthObserver } from "./auth_observers.js";

@@ -47,6 +47,9 @@ const ChatView = lazy(() => import("../features/chats/ChatView"));
 const BeatsOverview = lazy(() => import("../features/beats/BeatsOverview"));
 const UploadBeat = lazy(() => import("../features/beats/UploadBeat"));
 const RequestOverviewPage = lazy(() => import("../features/beats/RequestOverviewPage"));
+const ListeningPartyOverview = lazy(() => import("../features/parties/ListeningPartyOverview"));
+const CreateListeningParty = lazy(() => import("../features/parties/CreateListeningParty"));
+const ListeningPartyPreview = lazy(() => import("../features/parties/ListeningPartyPreview"));
 
 // The community area: signed-in users only. The router ranks fixed segments above
 // "/communities/:category", so "matches", "chats" and "beats" never open a swipe view.
@@ -60,6 +63,13 @@ const kCommunityRoutes = [
   { path: "/communities/:category", view: <SwipeUserPage /> },
   { path: "/upload-beat", view: <UploadBeat /> },
   { path: "/beat/:beatID/requests", view: <RequestOverviewPage /> },
+];
+
+// Listening parties: signed-in users only.
+const kPartyRoutes = [
+  { path: "/parties", view: <ListeningPartyOverview /> },
+  { path: "/create-party", view: <CreateListeningParty /> },
+  { path: "/party/:partyId", view: <ListeningPartyPreview /> },
 ];
 
 export function AppRoutes() {
@@ -200,6 +210,9 @@ export function AppRoutes() {
             }
           />
           {kCommunityRoutes.map(({ path, view }) => (
+            <Route key={path} path={path} element={<RequireAuth>{view}</RequireAuth>} />
+          ))}
+          {kPartyRoutes.map(({ path, view }) => (
             <Route key={path} path={path} element={<RequireAuth>{view}</RequireAuth>} />
           ))}
         </Route>

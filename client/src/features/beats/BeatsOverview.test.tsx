@@ -1,10 +1,11 @@
 import { createUserWithEmailAndPassword } from "@lyravine/sdk";
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
+import { MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { sendBlobBodiesAsBytes } from "../../../test/blobBodies";
+import { RouteShown } from "../../../test/RouteShown";
 import { auth } from "../../backend";
 import { AuthProvider } from "../../context/AuthContext";
 import { PlayerProvider } from "../../player/PlayerContext";
@@ -45,10 +46,6 @@ beforeAll(async () => {
 afterEach(() => {
   vi.restoreAllMocks();
 });
-
-function RouteShown() {
-  return <p data-testid="route">{useLocation().pathname}</p>;
-}
 
 async function renderOverview() {
   render(
