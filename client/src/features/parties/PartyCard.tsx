@@ -3,6 +3,9 @@ import { isPaidParty, type Party } from "../../records/party";
 import { kLiveRightNow } from "./partyCountdown";
 import { usePartyCountdown } from "./usePartyCountdown";
 
+// A host without a profile picture leaves the party's picture empty.
+const kFallbackPicture = "/placeholder.jpg";
+
 /** The badge colour of a status: green live, amber scheduled, grey anything else. */
 function statusClass(status: string): string {
   if (status === "live") return "party-badge party-badge-live";
@@ -26,11 +29,7 @@ export function priceLabel(party: Party): string {
 export default function PartyCard({ party, onChoose }: { party: Party; onChoose: () => void }) {
   return (
     <button type="button" className="party-card" data-testid="party-card" onClick={onChoose}>
-      {party.imageURL ? (
-        <img className="party-card-picture" src={party.imageURL} alt="" />
-      ) : (
-        <span className="party-card-picture" aria-hidden="true" />
-      )}
+      <img className="party-card-picture" src={party.imageURL || kFallbackPicture} alt="" />
       <span className="party-card-badges">
         <span className={statusClass(party.status)}>{party.status.toUpperCase()}</span>
         {party.status === "scheduled" && <StartBadge party={party} />}
