@@ -22,22 +22,28 @@ Status KeptChanging(std::string_view what) {
 
 }  // namespace
 
-Result<std::string> LocalPaymentProvider::StartCheckout(const CheckoutRequest& request) {
+Result<std::string> LocalPaymentProvider::OpenCheckoutSession(Map fields,
+                                                              const std::string& return_origin,
+                                                              const std::string& service_url) {
   const std::string id = NewSecretId("cs_");
   LV_ASSIGN_OR_RETURN(ResourcePath path, RecordPath(kCheckoutSessions, id));
   const Timestamp now = clock_.Now();
+  fields.insert_or_assign("currency", std::string(kCurrency));
+  fields.insert_or_assign("status", "open");
+  fields.insert_or_assign("returnOrigin", return_origin);
+  fields.insert_or_assign("formToken", NewSecretId(""));
+  fields.insert_or_assign("createdAt", now);
+  fields.insert_or_assign("expiresAt", Timestamp{now.micros + kSessionLifetimeMicros});
+  LV_RETURN_IF_ERROR(database_.Commit({SetIfVersion(path, std::move(fields), 0)}).status());
+  return PageAddress(service_url, "checkout", id);
+}
+
+Result<std::string> LocalPaymentProvider::StartCheckout(const CheckoutRequest& request) {
   Map fields{{"fanUid", request.fan_uid},
              {"tier", std::string(TierName(request.tier))},
-             {"amountCents", PriceCents(request.tier)},
-             {"currency", std::string(kCurrency)},
-             {"status", "open"},
-             {"returnOrigin", request.return_origin},
-             {"formToken", NewSecretId("")},
-             {"createdAt", now},
-             {"expiresAt", Timestamp{now.micros + kSessionLifetimeMicros}}};
+             {"amountCents", PriceCents(request.tier)}};
   if (request.tier != Tier::kGold) fields.emplace("artistUid", request.artist_uid);
-  LV_RETURN_IF_ERROR(database_.Commit({SetIfVersion(path, std::move(fields), 0)}).status());
-  return PageAddress(request.service_url, "checkout", id);
+  return OpenCheckoutSession(std::move(fields), request.return_origin, request.service_url);
 }
 
 Status LocalPaymentProvider::CancelSubscription(const CancelRequest& request) {

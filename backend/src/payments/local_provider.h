@@ -134,6 +134,11 @@ class LocalPaymentProvider final : public PaymentProvider {
   Result<std::vector<Document>> Ledger();
 
  private:
+  // Stores an open checkout session of `fields` (what is bought, by whom, for how much) with
+  // the lifecycle every session shares; the address of its page.
+  Result<std::string> OpenCheckoutSession(Map fields, const std::string& return_origin,
+                                          const std::string& service_url);
+
   docs::Database& database_;
   Clock& clock_;
 };

@@ -61,22 +61,12 @@ Status RefundOnce(docs::Database& database, const Document& paid) {
 
 Result<std::string> LocalPaymentProvider::StartTicketCheckout(
     const TicketCheckoutRequest& request) {
-  const std::string id = NewSecretId("cs_");
-  LV_ASSIGN_OR_RETURN(ResourcePath path, RecordPath(kCheckoutSessions, id));
-  const Timestamp now = clock_.Now();
   Map fields{{"kind", "ticket"},
              {"fanUid", request.buyer_uid},
              {"artistUid", request.artist_uid},
              {"partyId", request.party_id},
-             {"amountCents", request.amount_cents},
-             {"currency", std::string(kCurrency)},
-             {"status", "open"},
-             {"returnOrigin", request.return_origin},
-             {"formToken", NewSecretId("")},
-             {"createdAt", now},
-             {"expiresAt", Timestamp{now.micros + kSessionLifetimeMicros}}};
-  LV_RETURN_IF_ERROR(database_.Commit({SetIfVersion(path, std::move(fields), 0)}).status());
-  return request.service_url + "/pay/checkout/" + id;
+             {"amountCents", request.amount_cents}};
+  return OpenCheckoutSession(std::move(fields), request.return_origin, request.service_url);
 }
 
 Status LocalPaymentProvider::RefundPartyTickets(const std::string& party_id) {

@@ -8,6 +8,8 @@ import { hoursFromNow, seedParty } from "../features/parties/testing/partyFixtur
 import { type Party, upcomingFirst } from "../records/party";
 
 import type * as Parties from "./parties";
+import type * as Songs from "./songs";
+import type * as Users from "./users";
 
 const kHost = { email: "party-host@test.lyravine", password: "host-pass" };
 const kGuest = { email: "party-guest@test.lyravine", password: "guest-pass" };
@@ -15,6 +17,8 @@ const kGuest = { email: "party-guest@test.lyravine", password: "guest-pass" };
 let server: SeededServer;
 let backend: typeof Backend;
 let parties: typeof Parties;
+let songs: typeof Songs;
+let users: typeof Users;
 let hostUid = "";
 let guestUid = "";
 
@@ -60,6 +64,8 @@ beforeAll(async () => {
   vi.stubGlobal("WebSocket", WebSocket);
   backend = await import("../backend");
   parties = await import("./parties");
+  songs = await import("./songs");
+  users = await import("./users");
 });
 
 afterAll(async () => {
@@ -79,7 +85,7 @@ async function signInAs(account: { email: string; password: string }) {
 }
 
 async function creatorOf(uid: string) {
-  const creator = await parties.findUserRecord(uid);
+  const creator = await users.findUserRecord(uid);
   if (!creator) throw new Error(`no user record for ${uid}`);
   return creator;
 }
@@ -164,8 +170,8 @@ describe("creating a party", () => {
     await signInAs(kHost);
     const creator = await creatorOf(hostUid);
     expect(creator.artistName).toBe("Nova Reyes");
-    const songs = await parties.readArtistSongs(hostUid);
-    expect(songs.map((song) => song.title).sort()).toEqual(["Alpha", "Beta"]);
+    const artistSongs = await songs.readArtistSongs(hostUid);
+    expect(artistSongs.map((song) => song.title).sort()).toEqual(["Alpha", "Beta"]);
 
     const id = await parties.createParty(kInput, creator);
     const stored = await partyData(id);

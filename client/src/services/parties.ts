@@ -5,7 +5,6 @@ import {
   getDoc,
   getDocs,
   increment,
-  limit,
   onSnapshot,
   query,
   serverTimestamp,
@@ -26,12 +25,9 @@ import {
   partyOf,
   type ReminderRecord,
 } from "../records/party";
-import type { SongItem } from "../records/song";
 import type { UserRecord } from "../records/user";
 
 import { callFunction, type PageResult } from "./callables";
-import { songItemOf } from "./songs";
-import { userRecordOf } from "./users";
 
 // The party records and their subcollections; document paths of the party views are built here.
 
@@ -192,19 +188,6 @@ export async function createParty(input: NewPartyInput, creator: UserRecord): Pr
 
 export async function cancelParty(partyId: string): Promise<void> {
   await updateDoc(partyRef(partyId), { status: "cancelled" });
-}
-
-/** The first user record whose `uid` field is `uid`, or null when there is none. */
-export async function findUserRecord(uid: string): Promise<UserRecord | null> {
-  const snapshot = await getDocs(query(collection(db, "users"), where("uid", "==", uid), limit(1)));
-  const [first] = snapshot.docs;
-  return first ? userRecordOf(first.id, first.data() ?? {}) : null;
-}
-
-/** The artist's songs among the top-level copies, in the store's order. */
-export async function readArtistSongs(artistID: string): Promise<SongItem[]> {
-  const snapshot = await getDocs(query(collection(db, "songs"), where("artistID", "==", artistID)));
-  return snapshot.docs.map((entry) => songItemOf(entry.id, entry.data() ?? {}));
 }
 
 /** Asks the service to start the party; the party record turns "live". */

@@ -4,8 +4,10 @@ import {
   type DocumentData,
   getDoc,
   getDocs,
+  query,
   serverTimestamp,
   Timestamp,
+  where,
   writeBatch,
 } from "@lyravine/sdk";
 
@@ -152,5 +154,11 @@ export async function readSongs(songIDs: readonly string[]): Promise<SongItem[]>
 /** Every song of the artist's copies `users/{owner}/songs`, in the order read. */
 export async function readOwnerSongs(owner: string): Promise<SongItem[]> {
   const snapshot = await getDocs(collection(db, "users", owner, "songs"));
+  return snapshot.docs.map((entry) => songItemOf(entry.id, entry.data() ?? {}));
+}
+
+/** The artist's songs among the top-level copies, in the store's order. */
+export async function readArtistSongs(artistID: string): Promise<SongItem[]> {
+  const snapshot = await getDocs(query(collection(db, "songs"), where("artistID", "==", artistID)));
   return snapshot.docs.map((entry) => songItemOf(entry.id, entry.data() ?? {}));
 }

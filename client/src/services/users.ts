@@ -1,13 +1,18 @@
 import {
   arrayRemove,
+  collection,
   doc,
   type DocumentData,
   getDoc,
+  getDocs,
+  limit,
+  query,
   runTransaction,
   serverTimestamp,
   setDoc,
   Timestamp,
   updateDoc,
+  where,
   writeBatch,
 } from "@lyravine/sdk";
 
@@ -239,4 +244,11 @@ export async function writeLink(uid: string, field: LinkField, address: string):
 export async function readPayoutReady(uid: string): Promise<boolean> {
   const user = await readUser(uid);
   return (user?.stripeAccountId ?? "") !== "" && user?.isStripeOnboarded === true;
+}
+
+/** The first user record whose `uid` field is `uid`, or null when there is none. */
+export async function findUserRecord(uid: string): Promise<UserRecord | null> {
+  const snapshot = await getDocs(query(collection(db, "users"), where("uid", "==", uid), limit(1)));
+  const [first] = snapshot.docs;
+  return first ? userRecordOf(first.id, first.data() ?? {}) : null;
 }

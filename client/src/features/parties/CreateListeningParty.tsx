@@ -6,7 +6,9 @@ import { useAuth } from "../../context/AuthContext";
 import { useLoad } from "../../hooks/useLoad";
 import type { SongItem } from "../../records/song";
 import type { UserRecord } from "../../records/user";
-import { createParty, findUserRecord, readArtistSongs } from "../../services/parties";
+import { createParty } from "../../services/parties";
+import { readArtistSongs } from "../../services/songs";
+import { findUserRecord } from "../../services/users";
 
 import { formProblem, kEmptyPartyForm, partyInputOf, toggledSelection } from "./partyForm";
 import "./Parties.css";
