@@ -84,10 +84,17 @@ fmt: bootstrap
 	clang-format -i $(CPP_SOURCES)
 	npx prettier --write .
 
-lint: configure
+# clang-tidy needs each file's own compile command, which the batched test build does not list
+# (its test files compile in groups), so lint reads a configuration without batches.
+LINT_DIR = $(BUILD_DIR)-lint
+$(LINT_DIR)/build.ninja:
+	cmake -S . -B $(LINT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  -DLYRAVINE_AUTOMATION=ON -DLYRAVINE_BATCH_TESTS=OFF
+
+lint: bootstrap $(LINT_DIR)/build.ninja
 	@scripts/check-format
 	$(MAKE) node-fmt-check node-lint node-typecheck
-	clang-tidy -p $(BUILD_DIR) --quiet $(filter %.cpp,$(CPP_SOURCES))
+	clang-tidy -p $(LINT_DIR) --quiet $(filter %.cpp,$(CPP_SOURCES))
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz

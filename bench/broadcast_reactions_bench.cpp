@@ -18,6 +18,7 @@
 #include "process_stats.h"
 #include "report.h"
 #include "server_process.h"
+#include "setup_check.h"
 #include "temp_dir.h"
 
 namespace lyravine::bench {
@@ -34,10 +35,6 @@ struct Cast {
   BenchAccount author;
   std::vector<BenchAccount> supporters;
 };
-
-void Check(const Status& status) {
-  if (!status.ok()) throw std::runtime_error(status.ToString());
-}
 
 // Accounts, user records, support records and the broadcast, written before the service starts.
 Cast Prepare(const std::filesystem::path& data_dir) {

@@ -27,7 +27,7 @@ void RunPending(boost::asio::io_context& io_context) {
   io_context.run();
 }
 
-void Check(const beast::error_code& error, std::string_view what) {
+void ThrowOnError(const beast::error_code& error, std::string_view what) {
   if (error) throw std::runtime_error(std::string(what) + ": " + error.message());
 }
 
@@ -72,10 +72,10 @@ testing::HttpResponse BulkHttpClient::Send(beast_http::verb method, std::string_
   stream.async_connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port_),
                        [&](beast::error_code e) { error = e; });
   RunPending(io_context);
-  Check(error, "connecting");
+  ThrowOnError(error, "connecting");
   beast_http::async_write(stream, request, [&](beast::error_code e, std::size_t) { error = e; });
   RunPending(io_context);
-  Check(error, "writing the request");
+  ThrowOnError(error, "writing the request");
 
   beast::flat_buffer buffer;
   buffer.reserve(kReadBufferBytes);
@@ -84,7 +84,7 @@ testing::HttpResponse BulkHttpClient::Send(beast_http::verb method, std::string_
   beast_http::async_read(stream, buffer, parser,
                          [&](beast::error_code e, std::size_t) { error = e; });
   RunPending(io_context);
-  Check(error, "reading the response");
+  ThrowOnError(error, "reading the response");
   return ToResponse(parser.release());
 }
 

@@ -12,6 +12,7 @@
 #include "charts/chart_job.h"
 #include "docs/database.h"
 #include "report.h"
+#include "setup_check.h"
 #include "temp_dir.h"
 
 namespace lyravine::bench {
@@ -28,10 +29,6 @@ constexpr std::array<const char*, 30> kCountries = {
 // Charts of 2026-W51 rank the records of 2026-W50.
 constexpr char kCountedWeek[] = "2026-W50";
 constexpr char kChartWeek[] = "2026-W51";
-
-void Check(const Status& status) {
-  if (!status.ok()) throw std::runtime_error(status.ToString());
-}
 
 // Record `i`: a few countries, a popularity that falls off with the index.
 Map RecordOf(int i) {

@@ -18,28 +18,25 @@
 #include "process_stats.h"
 #include "report.h"
 #include "server_process.h"
+#include "setup_check.h"
 #include "temp_dir.h"
 
 namespace lyravine::bench {
 namespace {
 
-constexpr int kRuns = 20;
+constexpr int kCheckoutRuns = 20;
 // The client in a browser, so the paid page answers with a plain redirect.
 constexpr const char* kAppOrigin = "http://localhost:5173";
 
 using nlohmann::json;
 
-void Check(const Status& status) {
-  if (!status.ok()) throw std::runtime_error(status.ToString());
-}
-
-struct Cast {
+struct CheckoutCast {
   BenchAccount artist;
   std::vector<BenchAccount> fans;  // one new supporter per run
 };
 
 // The artist and the fans with their user records, written before the service starts.
-Cast Prepare(const std::filesystem::path& data_dir) {
+CheckoutCast PrepareCheckout(const std::filesystem::path& data_dir) {
   cli::ServeSettings settings;
   settings.data_dir = data_dir;
   auto opened = cli::OperatorAccounts::Open(settings);
@@ -54,10 +51,10 @@ Cast Prepare(const std::filesystem::path& data_dir) {
     writes.push_back(std::move(write).value());
     return created;
   };
-  Cast cast{.artist =
-                account("artist@bench.example", Map{{"name", "Bench Artist"}, {"isArtist", true}})};
-  cast.fans.reserve(kRuns);
-  for (int i = 0; i < kRuns; ++i) {
+  CheckoutCast cast{
+      .artist = account("artist@bench.example", Map{{"name", "Bench Artist"}, {"isArtist", true}})};
+  cast.fans.reserve(kCheckoutRuns);
+  for (int i = 0; i < kCheckoutRuns; ++i) {
     cast.fans.push_back(account("fan" + std::to_string(i) + "@bench.example", Map{}));
   }
   Check(store.database().Commit(std::move(writes)).status());
@@ -87,7 +84,7 @@ int64_t CommitVersion(const testing::HttpResponse& answer) {
 }
 
 // Posting the good card on a fresh checkout page of `fan`, until the listener has the record.
-double CheckoutMillis(uint16_t port, const Cast& cast, const BenchAccount& fan) {
+double CheckoutMillis(uint16_t port, const CheckoutCast& cast, const BenchAccount& fan) {
   testing::HttpClient client(port);
   const auto created =
       client.Post("/functions/europe-west3/createCheckoutSessionV2",
@@ -150,12 +147,12 @@ double PlainCommitMillis(uint16_t port, int run) {
 
 void RunCheckoutBenchmark() {
   testing::TempDir dir;
-  const Cast cast = Prepare(dir.path() / "payments");
+  const CheckoutCast cast = PrepareCheckout(dir.path() / "payments");
   testing::ServerProcess payments(ServerBinary(), dir.path() / "payments", {});
   testing::ServerProcess plain(ServerBinary(), dir.path() / "plain", {"--open-rules"});
   std::vector<double> checkouts;
   std::vector<double> commits;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kCheckoutRuns; ++run) {
     commits.push_back(PlainCommitMillis(plain.port(), run));
     checkouts.push_back(
         CheckoutMillis(payments.port(), cast, cast.fans[static_cast<std::size_t>(run)]));

@@ -17,6 +17,7 @@
 #include "process_stats.h"
 #include "report.h"
 #include "server_process.h"
+#include "setup_check.h"
 #include "temp_dir.h"
 #include "voice_fleet.h"
 
@@ -28,10 +29,6 @@ constexpr int kMaxSpeakers = 3;
 constexpr auto kSpeaking = std::chrono::seconds(5);
 constexpr const char* kParty = "benchParty";
 constexpr const char* kVoiceToken = "BenchVoiceToken0123456789abcdef";
-
-void Check(const Status& status) {
-  if (!status.ok()) throw std::runtime_error(status.ToString());
-}
 
 docs::Write Set(const std::string& path, Map fields) {
   Result<docs::Write> write = docs::SetWrite(path, std::move(fields));

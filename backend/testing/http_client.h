@@ -14,6 +14,13 @@
 
 namespace lyravine::testing {
 
+using Headers = std::map<std::string, std::string>;
+
+// The header that signs a request in with an ID token.
+inline Headers Bearer(const std::string& id_token) {
+  return {{"Authorization", "Bearer " + id_token}};
+}
+
 struct HttpResponse {
   int status = 0;
   std::string body;

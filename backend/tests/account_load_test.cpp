@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "account_client.h"
+#include "server_fixture.h"
 #include "server_process.h"
 #include "temp_dir.h"
 
@@ -23,7 +24,6 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-inline constexpr char kServerBinary[] = LYRAVINE_SERVER_PATH;
 constexpr char kVictimAddress[] = "198.51.100.7";
 constexpr char kFloodAddress[] = "203.0.113.5";
 constexpr int kFloodClients = 16;

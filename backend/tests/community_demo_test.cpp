@@ -16,8 +16,6 @@ namespace lyravine::testing {
 namespace {
 
 using nlohmann::json;
-using Headers = std::map<std::string, std::string>;
-
 constexpr const char* kCategories[] = {"singers",  "producers", "engineers",
                                        "managers", "writers",   "instrumentalists"};
 

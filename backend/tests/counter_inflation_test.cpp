@@ -17,8 +17,6 @@ namespace lyravine::testing {
 namespace {
 
 using nlohmann::json;
-using Headers = std::map<std::string, std::string>;
-
 // The chart metrics a song starts with, as the upload writes them.
 const json kInitialMetrics = {{"weeklyScore", 0},  {"weeklyStreams", 0},
                               {"weeklySaves", 0},  {"weeklyPlaylistAdds", 0},

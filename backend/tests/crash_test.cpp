@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kRounds = 5;
+constexpr int kCrashRounds = 5;
 constexpr int kWriters = 4;
 constexpr int kMaxWritesPerWriter = 400;
 
@@ -89,7 +89,7 @@ TEST(CrashTest, AcknowledgedWritesSurviveSigkill) {
         client.Post("/v1/commit", R"({"writes":[{"set":"totals/t","fields":{"n":0}}]})").status,
         200);
   }
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kCrashRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ServerProcess server(kServerBinary, data.path(), {"--open-rules"});
     ExpectAllPresent(server.port(), acknowledged);

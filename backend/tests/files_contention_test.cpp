@@ -27,17 +27,13 @@ constexpr std::size_t kChunkBytes = std::size_t{1024} * 1024;
 // The chunks an uploader sends at most, more than the test has time for. Its session declares
 // one more, so that it never finishes: the load is chunks alone.
 constexpr std::size_t kChunksPerUpload = 1000;
-constexpr char kMaxUploadMib[] = "1024";
-constexpr int kRounds = 3;
+constexpr char kContentionUploadMib[] = "1024";
+constexpr int kContentionRounds = 3;
 constexpr int kSamplesPerWindow = 40;
 // Samples are spread out, so that they meet the uploads in every phase of their work.
 constexpr auto kSampleSpacing = std::chrono::milliseconds(25);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr auto kMaxWait = std::chrono::seconds(30);
-
-std::map<std::string, std::string> Bearer(const std::string& token) {
-  return {{"Authorization", "Bearer " + token}};
-}
 
 std::string SignUp(HttpClient& client, const std::string& email) {
   HttpResponse session =
@@ -119,7 +115,7 @@ TEST(FilesContentionTest, SmallDownloadsDoNotWaitForOtherUsersUploads) {
   TempDir data;
   ServerProcess server(kServerBinary, data.path(),
                        {"--password-hash-memory-mib", "8", "--password-hash-passes", "1",
-                        "--max-upload-mib", kMaxUploadMib});
+                        "--max-upload-mib", kContentionUploadMib});
   HttpClient client(server.port());
   const std::string reader = SignUp(client, "reader@x.io");
   HttpResponse small = client.Post("/files/v1/o/covers%2Fsmall.jpg", "hello", Bearer(reader));
@@ -145,7 +141,7 @@ TEST(FilesContentionTest, SmallDownloadsDoNotWaitForOtherUsersUploads) {
   std::vector<double> idle;
   std::vector<double> busy;
   int stored_while_busy = 0;
-  for (int round = 0; round < kRounds && !load.stop; ++round) {
+  for (int round = 0; round < kContentionRounds && !load.stop; ++round) {
     load.running = false;
     ASSERT_TRUE(WaitUntil([&] { return load.in_flight == 0; }));
     SampleDownloads(client, target, idle);
@@ -160,7 +156,7 @@ TEST(FilesContentionTest, SmallDownloadsDoNotWaitForOtherUsersUploads) {
   const double busy_median = Median(busy);
   std::printf("small download: idle %.0f us, during uploads %.0f us (%.2fx), %d chunks stored\n",
               idle_median, busy_median, busy_median / idle_median, stored_while_busy);
-  EXPECT_GE(stored_while_busy, kRounds * kUploaders) << "the uploads hardly ran";
+  EXPECT_GE(stored_while_busy, kContentionRounds * kUploaders) << "the uploads hardly ran";
   EXPECT_LE(busy_median, 2 * idle_median);
 }
 

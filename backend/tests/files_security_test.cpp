@@ -21,8 +21,6 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-using Headers = std::map<std::string, std::string>;
-
 constexpr char kSandbox[] = "default-src 'none'; sandbox";
 
 // The target part ("/files/v1/o/...?...") of an address the service made.
@@ -35,8 +33,6 @@ std::string Encode(const std::string& path) {
   for (const char c : path) out += c == '/' ? std::string("%2F") : std::string(1, c);
   return out;
 }
-
-Headers Bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
 // The demo catalogue: the listener supports the second artist, not the first.
 class FilesSecurityTest : public ::testing::Test {
@@ -151,6 +147,34 @@ TEST_F(FilesSecurityTest, FullSongAudioOpensOnlyForTheSongsListeners) {
   ASSERT_EQ(cancelled.status, 200) << cancelled.body;
   EXPECT_EQ(client_->Get(grant_target, {{"Range", "bytes=0-99"}}).status, 403);
   EXPECT_EQ(AskGrant({{"url", heard["songURL"]}}, Bearer(listener)).status, 403);
+}
+
+// A live party plays its queue to everyone in it: the host side and admitted guests, whether
+// or not they support the artist, and only while it is live.
+TEST_F(FilesSecurityTest, LivePartySongsOpenForEveryoneInTheParty) {
+  Start();
+  const json song = SongOf(stranger_);
+  server_.reset();
+  const std::string party = "listeningParties/p1";
+  const json live = {{"artistID", stranger_["uid"]},
+                     {"coHostIDs", json::array()},
+                     {"status", "live"},
+                     {"trackIds", json::array({"other", song["songID"]})}};
+  SetDocument(party, live);
+  SetDocument(party + "/participants/" + listener_["uid"].get<std::string>(),
+              {{"role", "fan"}, {"canSpeak", false}});
+  Start();
+  const std::string audio = "songs/" + song["songID"].get<std::string>() + ".m4a";
+  EXPECT_EQ(AskGrant({{"path", audio}}, Bearer(SignIn(listener_))).status, 200);
+  // Not admitted: the supported artist holds no participant record.
+  EXPECT_EQ(AskGrant({{"path", audio}}, Bearer(SignIn(supported_))).status, 403);
+
+  server_.reset();
+  json ended = live;
+  ended["status"] = "ended";
+  SetDocument(party, ended);
+  Start();
+  EXPECT_EQ(AskGrant({{"path", audio}}, Bearer(SignIn(listener_))).status, 403);
 }
 
 TEST_F(FilesSecurityTest, InnerCircleMediaOpensOnlyForPremiumFans) {

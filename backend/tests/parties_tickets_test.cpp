@@ -78,7 +78,7 @@ class PartyTicketsTest : public PaymentsTest {
   }
 };
 
-enum class Flow {
+enum class TicketFlow {
   kPay,               // open the page and pay with the good test card
   kDeclined,          // pay with the declined test card
   kCancel,            // the buyer cancels on the page
@@ -90,7 +90,7 @@ enum class Flow {
 
 struct TicketCase {
   const char* name;
-  Flow flow;
+  TicketFlow flow;
   int last_status;       // HTTP status of the last page answer
   const char* page_has;  // text the last page shows ("" for a redirect)
   bool charged;          // one ticket was sold
@@ -100,13 +100,13 @@ TEST_F(PartyTicketsTest, EachOutcomeChargesOnceOrNotAtAll) {
   const Person host = Register("host@parties.test", "Rio Vale", true);
   // clang-format off
   const TicketCase kCases[] = {
-      {"pay",         Flow::kPay,               303, "",                                           true},
-      {"declined",    Flow::kDeclined,          422, "declined",                                   false},
-      {"cancel",      Flow::kCancel,            200, "Nothing was charged",                        false},
-      {"twice",       Flow::kPayTwice,          303, "",                                           true},
-      {"reload",      Flow::kReload,            303, "",                                           true},
-      {"second",      Flow::kSecondWindow,      409, "You already have a ticket for this party.",  true},
-      {"cancelled",   Flow::kCancelledMeantime, 409, "This party is over. Nothing was charged.",   false},
+      {"pay",         TicketFlow::kPay,               303, "",                                           true},
+      {"declined",    TicketFlow::kDeclined,          422, "declined",                                   false},
+      {"cancel",      TicketFlow::kCancel,            200, "Nothing was charged",                        false},
+      {"twice",       TicketFlow::kPayTwice,          303, "",                                           true},
+      {"reload",      TicketFlow::kReload,            303, "",                                           true},
+      {"second",      TicketFlow::kSecondWindow,      409, "You already have a ticket for this party.",  true},
+      {"cancelled",   TicketFlow::kCancelledMeantime, 409, "This party is over. Nothing was charged.",   false},
   };
   // clang-format on
   std::size_t sold = 0;
@@ -118,7 +118,7 @@ TEST_F(PartyTicketsTest, EachOutcomeChargesOnceOrNotAtAll) {
     const std::string url = TicketCheckout(fan, party);
     HttpResponse last;
     switch (c.flow) {
-      case Flow::kPay: {
+      case TicketFlow::kPay: {
         const HttpResponse page = Open(url);
         EXPECT_NE(page.body.find("Ticket for Rooftop &lt;Session&gt;"), std::string::npos);
         EXPECT_NE(page.body.find("12,50 € one-off"), std::string::npos) << page.body;
@@ -126,29 +126,29 @@ TEST_F(PartyTicketsTest, EachOutcomeChargesOnceOrNotAtAll) {
         last = PostForm(url, CardFields(FormToken(page.body), "4242 4242 4242 4242"));
         break;
       }
-      case Flow::kDeclined:
+      case TicketFlow::kDeclined:
         last = Pay(url, "4000 0000 0000 0002");
         break;
-      case Flow::kCancel:
+      case TicketFlow::kCancel:
         last = PostForm(url, {{"token", FormToken(Open(url).body)}, {"action", "cancel"}});
         break;
-      case Flow::kPayTwice: {
+      case TicketFlow::kPayTwice: {
         const std::string token = FormToken(Open(url).body);
         EXPECT_EQ(PostForm(url, CardFields(token, "4242424242424242")).status, 303);
         last = PostForm(url, CardFields(token, "4242424242424242"));
         break;
       }
-      case Flow::kReload:
+      case TicketFlow::kReload:
         EXPECT_EQ(Pay(url).status, 303);
         last = Open(url);
         break;
-      case Flow::kSecondWindow: {
+      case TicketFlow::kSecondWindow: {
         const std::string second = TicketCheckout(fan, party);
         EXPECT_EQ(Pay(url).status, 303);
         last = Pay(second);
         break;
       }
-      case Flow::kCancelledMeantime: {
+      case TicketFlow::kCancelledMeantime: {
         const HttpResponse page = Open(url);
         SetStatus(host, party, "cancelled");
         last = PostForm(url, CardFields(FormToken(page.body), "4242424242424242"));

@@ -1,5 +1,5 @@
-// What the page needs of the web view to record voice memos: microphone streams, Web Audio to
-// capture them, and MediaRecorder.
+// What the page needs of the web view to record voice memos and speak in a party's voice
+// channel: microphone streams, Web Audio to capture and play them, and MediaRecorder.
 #pragma once
 
 #include "webkit_compat.h"

@@ -37,8 +37,8 @@ const PermissionQuestion kPermissionQuestions[] = {
      "Lyravine finds concerts near you from your position. Your answer holds until you quit "
      "Lyravine."},
     {IsMicrophone, "Let Lyravine use your microphone?",
-     "Lyravine records voice memos for your chats with it. Your answer holds until you quit "
-     "Lyravine."},
+     "Lyravine records voice memos for your chats with it and carries your voice when you "
+     "speak in a listening party. Your answer holds until you quit Lyravine."},
 };
 
 void Apply(WebKitPermissionRequest* request, bool allow) {

@@ -5,7 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "gobject_ptr.h"
@@ -94,6 +96,27 @@ inline GtkWidget* FindButtonLabelled(GtkWidget* root, const std::string& label) 
   }
   g_list_free(children);
   return found;
+}
+
+// Plays the user at the host's permission dialog: appends the question shown, if any, to
+// `questions` and clicks its button labelled `answer`. Called from a repeating main-loop source.
+inline void AnswerShownDialog(const std::string& answer, nlohmann::json& questions) {
+  std::string question;
+  GtkWidget* dialog = ShownDialog(question);
+  if (dialog == nullptr) return;
+  questions.push_back(question);
+  GtkWidget* button = FindButtonLabelled(dialog, answer);
+  if (button != nullptr) gtk_button_clicked(GTK_BUTTON(button));
+}
+
+// The whole file at `path` in `contents`; false when it cannot be read.
+inline bool ReadFile(const char* path, std::string& contents) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream buffer;
+  buffer << file.rdbuf();
+  contents = buffer.str();
+  return true;
 }
 
 }  // namespace lyravine::host::probe

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "app_context.h"
@@ -76,23 +75,9 @@ std::string Replaced(std::string text, const std::string& marker, const std::str
   return text;
 }
 
-bool ReadFile(const char* path, std::string& contents) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  contents = buffer.str();
-  return true;
-}
-
 // Plays the user: notes each question the host asks and allows it.
 gboolean AllowDialogs(gpointer /*user_data*/) {
-  std::string question;
-  GtkWidget* dialog = lyravine::host::probe::ShownDialog(question);
-  if (dialog == nullptr) return G_SOURCE_CONTINUE;
-  run.dialogs.push_back(question);
-  GtkWidget* allow = lyravine::host::probe::FindButtonLabelled(dialog, "Allow");
-  if (allow != nullptr) gtk_button_clicked(GTK_BUTTON(allow));
+  lyravine::host::probe::AnswerShownDialog("Allow", run.dialogs);
   return G_SOURCE_CONTINUE;
 }
 
@@ -157,7 +142,7 @@ int main(int argc, char** argv) {
   std::string script;
   if (mode == "record" && argc == 4) {
     std::string recorder;
-    if (!ReadFile(argv[2], recorder)) {
+    if (!lyravine::host::probe::ReadFile(argv[2], recorder)) {
       std::printf("{\"error\":\"cannot read %s\"}\n", argv[2]);
       return 1;
     }

@@ -15,7 +15,7 @@
 namespace lyravine::auth {
 namespace {
 
-constexpr std::string_view kAddress = "198.51.100.1";
+constexpr std::string_view kClientAddress = "198.51.100.1";
 
 // The real store, with one hook that runs right before the next commit is handed to it.
 class CommitInterleaver final : public docs::Database {
@@ -140,24 +140,24 @@ TEST_F(AccountChangesTest, AChangeCommittedMeanwhileIsKept) {
     SCOPED_TRACE(c.name);
     const std::string email = "ann" + std::to_string(i) + "@x.io";
     const std::string moved = "anna" + std::to_string(i) + "@x.io";
-    const Caller ann = CallerOf(other_->SignUp(email, "secret1", kAddress));
+    const Caller ann = CallerOf(other_->SignUp(email, "secret1", kClientAddress));
     ASSERT_TRUE(other_->SendVerification(ann).ok());
     interleaver_->BeforeNextCommit([&] { ASSERT_TRUE(c.meanwhile(ann, moved).ok()); });
     ASSERT_TRUE(c.change(ann, moved).ok());
-    Result<Session> signed_in = other_->SignIn(moved, c.password, kAddress);
+    Result<Session> signed_in = other_->SignIn(moved, c.password, kClientAddress);
     ASSERT_TRUE(signed_in.ok()) << signed_in.status().ToString();
     EXPECT_EQ(signed_in->account.email, moved);
     EXPECT_FALSE(signed_in->account.email_verified);
-    EXPECT_TRUE(other_->SignUp(email, "secret1", kAddress).ok()) << "the old e-mail is free";
+    EXPECT_TRUE(other_->SignUp(email, "secret1", kClientAddress).ok()) << "the old e-mail is free";
   }
 }
 
 TEST_F(AccountChangesTest, DeletionRemovesTheEMailChangedMeanwhile) {
-  const Caller ann = CallerOf(other_->SignUp("ann@x.io", "secret1", kAddress));
+  const Caller ann = CallerOf(other_->SignUp("ann@x.io", "secret1", kClientAddress));
   interleaver_->BeforeNextCommit([&] { ASSERT_TRUE(other_->ChangeEmail(ann, "anna@x.io").ok()); });
   ASSERT_TRUE(tested_->DeleteAccount(ann).ok());
-  EXPECT_TRUE(other_->SignUp("anna@x.io", "secret1", kAddress).ok());
-  EXPECT_TRUE(other_->SignUp("ann@x.io", "secret1", kAddress).ok());
+  EXPECT_TRUE(other_->SignUp("anna@x.io", "secret1", kClientAddress).ok());
+  EXPECT_TRUE(other_->SignUp("ann@x.io", "secret1", kClientAddress).ok());
 }
 
 }  // namespace

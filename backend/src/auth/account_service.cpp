@@ -3,13 +3,13 @@
 #include "auth/auth_error.h"
 #include "auth/refresh_token.h"
 #include "auth/token_codec.h"
+#include "core/clock.h"
 #include "core/limits.h"
 #include "core/random.h"
 
 namespace lyravine::auth {
 namespace {
 
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 constexpr std::string_view kUnknownToken = "the refresh token is unknown or revoked";
 
 Code CodeOf(const Status& status) { return status.code(); }

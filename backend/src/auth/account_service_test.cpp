@@ -6,20 +6,17 @@
 
 #include "auth/auth_error.h"
 #include "auth/caller_resolver.h"
+#include "auth/testing/error_code.h"
+#include "core/clock.h"
 #include "temp_dir.h"
 
 namespace lyravine::auth {
 namespace {
 
-constexpr int64_t kSecond = 1'000'000;
-constexpr int64_t kMinute = 60 * kSecond;
+using testing::CodeOf;
+
 constexpr std::string_view kAddress = "198.51.100.1";
 constexpr std::string_view kOtherAddress = "203.0.113.9";
-
-std::string CodeOf(const Status& status) {
-  auto wire = SplitAuthError(status);
-  return wire ? wire->code : std::string(CodeName(status.code()));
-}
 
 // The real store in a temporary directory, a cheap hash cost, and a clock the test moves.
 class AccountServiceTest : public ::testing::Test {
@@ -98,14 +95,14 @@ TEST_F(AccountServiceTest, SignUpsPerAddressAndVerificationMailsPerAccountAreLim
   EXPECT_EQ(CodeOf(service_->SignUp("late@x.io", "secret1", kAddress).status()),
             "auth/too-many-requests");
   EXPECT_TRUE(service_->SignUp("elsewhere@x.io", "secret1", kOtherAddress).ok());
-  clock_.Advance(kMinute);
+  clock_.Advance(kMicrosPerMinute);
   Result<Session> session = service_->SignUp("late@x.io", "secret1", kAddress);
   ASSERT_TRUE(session.ok()) << "a minute later";
 
   const Caller caller = CallerOf(*session);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(service_->SendVerification(caller).ok());
   EXPECT_EQ(CodeOf(service_->SendVerification(caller)), "auth/too-many-requests");
-  clock_.Advance(60 * kMinute);
+  clock_.Advance(60 * kMicrosPerMinute);
   Result<Session> renewed = service_->Refresh(session->refresh_token);
   ASSERT_TRUE(renewed.ok());
   EXPECT_TRUE(service_->SendVerification(CallerOf(*renewed)).ok()) << "an hour later";
@@ -134,7 +131,7 @@ TEST_F(AccountServiceTest, ReusingARotatedTokenEndsEveryTokenOfItsSignIn) {
   const std::vector<Case> cases = {
       {"an older token", 0, 0, false},
       {"the token rotated last, at once", 1, 0, true},
-      {"the token rotated last, after the grace", 1, 60 * kSecond, false},
+      {"the token rotated last, after the grace", 1, 60 * kMicrosPerSecond, false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -162,7 +159,7 @@ TEST_F(AccountServiceTest, SensitiveChangesNeedARecentSignIn) {
   Result<Session> session = service_->SignUp("ann@x.io", "secret1", kAddress);
   ASSERT_TRUE(session.ok());
   const Caller fresh = CallerOf(*session);
-  clock_.Advance(5 * kMinute);
+  clock_.Advance(5 * kMicrosPerMinute);
   // A refreshed token keeps the original sign-in time.
   Result<Session> refreshed = service_->Refresh(session->refresh_token);
   ASSERT_TRUE(refreshed.ok());

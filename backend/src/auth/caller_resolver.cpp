@@ -2,12 +2,12 @@
 
 #include "auth/account_records.h"
 #include "auth/auth_error.h"
+#include "core/clock.h"
 
 namespace lyravine::auth {
 namespace {
 
 constexpr std::string_view kBearer = "Bearer ";
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 Result<Caller> Resolve(std::string_view authorization, const TokenSigner& signer,
                        docs::Database& database, Clock& clock) {

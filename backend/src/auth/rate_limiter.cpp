@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/clock.h"
+
 namespace lyravine::auth {
 namespace {
-
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 void DropOlderThan(std::deque<Timestamp>& events, int64_t window_micros, Timestamp now) {
   while (!events.empty() && now.micros - events.front().micros >= window_micros) {

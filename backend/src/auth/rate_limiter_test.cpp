@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
+
 namespace lyravine::auth {
 namespace {
-
-constexpr int64_t kSecond = 1'000'000;
 
 TEST(RateLimiterTest, EveryTierBoundsTheEventsOfAKeyWithinItsWindow) {
   ManualClock clock(1'000'000'000'000);
@@ -19,11 +19,11 @@ TEST(RateLimiterTest, EveryTierBoundsTheEventsOfAKeyWithinItsWindow) {
       {0, true},
       {0, true},
       {0, false},  // the minute's three are taken
-      {60 * kSecond, true},
-      {0, true},                // a new minute, five in the hour
-      {0, false},               // the hour's five are taken
-      {3539 * kSecond, false},  // the first three are 59:59 old
-      {kSecond, true},          // now they are an hour old
+      {60 * kMicrosPerSecond, true},
+      {0, true},                         // a new minute, five in the hour
+      {0, false},                        // the hour's five are taken
+      {3539 * kMicrosPerSecond, false},  // the first three are 59:59 old
+      {kMicrosPerSecond, true},          // now they are an hour old
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     clock.Advance(steps[i].advance);
@@ -36,7 +36,7 @@ TEST(RateLimiterTest, ForgetsOnlyStaleKeysWhenFull) {
   ManualClock clock(1'000'000'000'000);
   RateLimiter limiter(clock, {{1, 60}}, 2);
   EXPECT_TRUE(limiter.TryAcquire("a"));
-  clock.Advance(60 * kSecond);
+  clock.Advance(60 * kMicrosPerSecond);
   EXPECT_TRUE(limiter.TryAcquire("b"));
   EXPECT_TRUE(limiter.TryAcquire("c"));  // forgets "a", whose event is stale
   EXPECT_FALSE(limiter.TryAcquire("b")) << "a key with a recent event is kept";

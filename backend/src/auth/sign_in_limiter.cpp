@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "auth/auth_error.h"
+#include "core/clock.h"
 #include "core/limits.h"
 
 namespace lyravine::auth {
 namespace {
 
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 constexpr int64_t kWindowMicros = limits::kSignInFailureWindowSeconds * kMicrosPerSecond;
 // Doubling stops mattering long before this many steps.
 constexpr int kMaxDoublings = 20;

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
+
 namespace lyravine::auth {
 namespace {
-
-constexpr int64_t kSecond = 1'000'000;
-constexpr int64_t kMinute = 60 * kSecond;
 
 class SignInLimiterTest : public ::testing::Test {
  protected:
@@ -27,12 +26,12 @@ TEST_F(SignInLimiterTest, EachFailureBeyondTheFreeOnesDoublesTheWaitOfThatAddres
     int64_t wait;
   };
   for (const Case& c : std::vector<Case>{{4, 0},
-                                         {5, kSecond},
-                                         {6, 2 * kSecond},
-                                         {7, 4 * kSecond},
-                                         {10, 32 * kSecond},
-                                         {14, 5 * kMinute},
-                                         {60, 5 * kMinute}}) {
+                                         {5, kMicrosPerSecond},
+                                         {6, 2 * kMicrosPerSecond},
+                                         {7, 4 * kMicrosPerSecond},
+                                         {10, 32 * kMicrosPerSecond},
+                                         {14, 5 * kMicrosPerMinute},
+                                         {60, 5 * kMicrosPerMinute}}) {
     SCOPED_TRACE(c.failures);
     SignInLimiter limiter(clock_);
     for (int i = 0; i < c.failures; ++i) limiter.RecordFailure("ann@x.io", "198.51.100.1");
@@ -53,19 +52,20 @@ TEST_F(SignInLimiterTest, PastTheAccountCapOnlyAddressesWithoutFailuresMayTry) {
   for (int i = 0; i < 100; ++i) Fail(1, "10.0.0." + std::to_string(i));
   EXPECT_FALSE(Allowed("10.0.0.7")) << "an address with a failure, though without a delay";
   EXPECT_TRUE(Allowed("203.0.113.9")) << "the owner's address";
-  clock_.Advance(15 * kMinute);
+  clock_.Advance(15 * kMicrosPerMinute);
   EXPECT_TRUE(Allowed("10.0.0.7")) << "failures are forgotten";
 }
 
 TEST_F(SignInLimiterTest, FailuresAreForgottenAWhileAfterTheLastOne) {
-  for (const int64_t quiet : {15 * kMinute - 1, 15 * kMinute}) {
+  for (const int64_t quiet : {15 * kMicrosPerMinute - 1, 15 * kMicrosPerMinute}) {
     SCOPED_TRACE(quiet);
     SignInLimiter limiter(clock_);
     for (int i = 0; i < 9; ++i) limiter.RecordFailure("ann@x.io", "198.51.100.1");
     clock_.Advance(quiet);
     limiter.RecordFailure("ann@x.io", "198.51.100.1");
     // The tenth failure in a row waits 32 s; the first of a new count does not wait.
-    EXPECT_EQ(limiter.CheckAllowed("ann@x.io", "198.51.100.1").ok(), quiet == 15 * kMinute);
+    EXPECT_EQ(limiter.CheckAllowed("ann@x.io", "198.51.100.1").ok(),
+              quiet == 15 * kMicrosPerMinute);
   }
 }
 

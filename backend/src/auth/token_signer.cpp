@@ -11,13 +11,13 @@
 
 #include "auth/auth_error.h"
 #include "auth/token_codec.h"
+#include "core/clock.h"
 
 namespace lyravine::auth {
 namespace {
 
 constexpr std::string_view kKeyFileName = "id_token.ed25519";
 constexpr std::string_view kHeader = R"({"alg":"EdDSA","typ":"JWT"})";
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 Status IoError(const std::string& what, const std::filesystem::path& path) {
   return Internal(what + " " + path.string() + ": " + std::strerror(errno));

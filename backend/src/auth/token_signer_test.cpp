@@ -4,21 +4,19 @@
 #include <sys/stat.h>
 
 #include "auth/auth_error.h"
+#include "auth/testing/error_code.h"
 #include "auth/token_codec.h"
 #include "temp_dir.h"
 
 namespace lyravine::auth {
 namespace {
 
+using testing::CodeOf;
+
 constexpr int64_t kNow = 1'800'000'000;
 
 IdTokenClaims Claims() { return {"u1", "a@b.io", true, kNow, kNow + 3600, kNow - 10}; }
 Timestamp At(int64_t seconds) { return Timestamp{seconds * 1'000'000}; }
-std::string CodeOf(const Status& status) {
-  auto wire = SplitAuthError(status);
-  return wire ? wire->code : std::string(CodeName(status.code()));
-}
-
 TEST(TokenSignerTest, RoundTripsTheClaims) {
   const TokenSigner signer = TokenSigner::Ephemeral();
   Result<IdTokenClaims> claims = signer.Verify(signer.Sign(Claims()), At(kNow + 5));

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/testing/shared_fixtures.h"
+#include "shared_cases.h"
 
 namespace lyravine::catalogue {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "catalogue/testing/shared_fixtures.h"
+#include "shared_cases.h"
 
 namespace lyravine::catalogue {
 namespace {

@@ -8,12 +8,11 @@
 #include "catalogue/interaction_report.h"
 #include "catalogue/listener_holdings.h"
 #include "catalogue/weekly_counts.h"
+#include "core/clock.h"
 #include "core/limits.h"
 
 namespace lyravine::catalogue {
 namespace {
-
-constexpr int64_t kMicrosPerSecond = 1000000;
 
 // What the counting decision reads, with the versions its commit is conditioned on.
 struct Reads {

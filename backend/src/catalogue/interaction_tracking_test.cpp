@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/value_codec.h"
 #include "temp_dir.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 // Wednesday 2026-12-16 12:00 UTC, in the Berlin week 2026-W51.
 constexpr int64_t kStartMicros = 1797422400000000;
-constexpr int64_t kMicrosPerMinute = 60'000'000;
 
 Value Json(std::string_view text) { return DecodeValue(ParseJson(text).value()).value(); }
 

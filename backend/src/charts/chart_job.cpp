@@ -9,6 +9,7 @@
 #include "catalogue/berlin_calendar.h"
 #include "charts/chart_formulas.h"
 #include "charts/chart_week.h"
+#include "core/clock.h"
 #include "core/limits.h"
 #include "core/map_fields.h"
 #include "query/query.h"
@@ -16,7 +17,6 @@
 namespace lyravine::charts {
 namespace {
 
-constexpr int64_t kMicrosPerMinute = 60'000'000;
 constexpr char kIndexPath[] = "charts/weekly/meta/info";
 // Chart documents per commit; the rest of the commit's 500 writes is the index and the marks.
 constexpr std::size_t kMaxChartDocuments = 450;

@@ -10,6 +10,7 @@
 
 #include "catalogue/weekly_counts.h"
 #include "charts/register_charts.h"
+#include "core/clock.h"
 #include "core/value_codec.h"
 #include "temp_dir.h"
 
@@ -20,7 +21,6 @@ using catalogue::InteractionType;
 
 // Sunday 2026-12-13 23:00 UTC: Monday 00:00 in Berlin, the start of 2026-W51.
 constexpr int64_t kWeek51StartMicros = 1797202800LL * 1000000;
-constexpr int64_t kMicrosPerMinute = 60'000'000;
 
 Value Json(std::string_view text) { return DecodeValue(ParseJson(text).value()).value(); }
 

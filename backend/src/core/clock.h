@@ -8,6 +8,10 @@
 
 namespace lyravine {
 
+// Timestamps count microseconds.
+inline constexpr int64_t kMicrosPerSecond = 1'000'000;
+inline constexpr int64_t kMicrosPerMinute = 60 * kMicrosPerSecond;
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr Timestamp kCommitTime{1765764576000000};
+constexpr Timestamp kTransformTime{1765764576000000};
 
 FieldTransform Make(const std::string& field, FieldTransform::Kind kind, Value operand = {}) {
   return FieldTransform{FieldPath::Parse(field).value(), kind, std::move(operand)};
@@ -66,7 +66,7 @@ TEST(Transforms, ApplyTable) {
        Make("a", Kind::kArrayRemove, Array{5}),
        {{"a", Array{}}}},
       {"remove from missing", {}, Make("a", Kind::kArrayRemove, Array{5}), {{"a", Array{}}}},
-      {"server timestamp", {{"t", 1}}, Make("t", Kind::kServerTimestamp), {{"t", kCommitTime}}},
+      {"server timestamp", {{"t", 1}}, Make("t", Kind::kServerTimestamp), {{"t", kTransformTime}}},
       {"delete nested field",
        {{"m", Map{{"a", 1}, {"b", 2}}}},
        Make("m.a", Kind::kDelete),
@@ -76,7 +76,7 @@ TEST(Transforms, ApplyTable) {
   for (const TransformCase& c : cases) {
     ASSERT_TRUE(ValidateTransform(c.transform).ok()) << c.name;
     Map fields = c.before;
-    ApplyTransform(c.transform, kCommitTime, fields);
+    ApplyTransform(c.transform, kTransformTime, fields);
     // The encoding tells integers from doubles, which Value equality does not.
     EXPECT_EQ(EncodeFields(fields), EncodeFields(c.after)) << c.name;
   }

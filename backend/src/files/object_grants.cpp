@@ -4,11 +4,10 @@
 #include <optional>
 
 #include "auth/token_codec.h"
+#include "core/clock.h"
 
 namespace lyravine::files {
 namespace {
-
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 // What the signature covers; the leading label keeps it apart from anything else signed with
 // a key derived from the same secret.

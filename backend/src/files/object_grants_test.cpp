@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "core/clock.h"
+
 namespace lyravine::files {
 namespace {
 
 constexpr int64_t kNow = 1'765'760'000;
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 GrantKey KeyOf(unsigned char fill) {
   GrantKey key{};

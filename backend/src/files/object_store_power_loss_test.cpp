@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint64_t kLimit = 1 << 16;
-constexpr int64_t kStart = 1'700'000'000'000'000;
+constexpr uint64_t kPowerLossLimit = 1 << 16;
+constexpr int64_t kPowerLossStart = 1'700'000'000'000'000;
 constexpr std::string_view kPath = "beats/a.mp3";
 
 auth::Caller Uploader() {
@@ -129,14 +129,14 @@ class Machine {
   }
   std::unique_ptr<ObjectStore> OpenStore() {
     return ObjectStore::Open(*database_, ObjectStoreOptions{.data_dir = dir_.path(),
-                                                            .max_upload_bytes = kLimit,
+                                                            .max_upload_bytes = kPowerLossLimit,
                                                             .clock = &clock_,
                                                             .disk = &disk_})
         .value();
   }
 
   testing::TempDir dir_;
-  ManualClock clock_{kStart};
+  ManualClock clock_{kPowerLossStart};
   PowerLossDisk disk_{dir_.path()};
   std::unique_ptr<docs::Database> database_;
 };

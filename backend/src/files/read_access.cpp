@@ -1,6 +1,7 @@
 #include "files/read_access.h"
 
 #include "files/storage_paths.h"
+#include "query/query.h"
 
 namespace lyravine::files {
 namespace {
@@ -19,12 +20,46 @@ Result<std::optional<Document>> ReadDocument(docs::Database& database, const std
   return std::move(read.document);
 }
 
+std::optional<std::string> StringField(const Document& document, std::string_view name) {
+  const auto found = document.fields.find(name);
+  if (found == document.fields.end() || !found->second.is_string()) return std::nullopt;
+  return found->second.string();
+}
+
 std::optional<std::string> StringField(const std::optional<Document>& document,
                                        std::string_view name) {
   if (!document) return std::nullopt;
-  const auto found = document->fields.find(name);
-  if (found == document->fields.end() || !found->second.is_string()) return std::nullopt;
-  return found->second.string();
+  return StringField(*document, name);
+}
+
+bool HoldsText(const Document& document, std::string_view name, const std::string& text) {
+  const auto found = document.fields.find(name);
+  if (found == document.fields.end() || !found->second.is_array()) return false;
+  for (const Value& item : found->second.array()) {
+    if (item.is_string() && item.string() == text) return true;
+  }
+  return false;
+}
+
+// Whether `reader` is in a live party whose queue holds the song: on its host side (`artistID`,
+// `coHostIDs`) or admitted as a guest (a participant record). The party plays to all of them.
+Result<bool> HearsInLiveParty(docs::Database& database, const std::string& reader,
+                              const std::string& song_id) {
+  query::Query query;
+  LV_ASSIGN_OR_RETURN(query.collection, ResourcePath::ParseCollection("listeningParties"));
+  query.filters.push_back(
+      {FieldPath({"trackIds"}), query::Operator::kArrayContains, Value(song_id)});
+  query.filters.push_back({FieldPath({"status"}), query::Operator::kEqual, Value("live")});
+  LV_ASSIGN_OR_RETURN(std::vector<Document> parties, database.RunQuery(query));
+  for (const Document& party : parties) {
+    if (StringField(party, "artistID") == reader || HoldsText(party, "coHostIDs", reader)) {
+      return true;
+    }
+    LV_ASSIGN_OR_RETURN(std::optional<Document> guest,
+                        ReadDocument(database, party.path.ToString() + "/participants/" + reader));
+    if (guest) return true;
+  }
+  return false;
 }
 
 Result<bool> HearsSong(docs::Database& database, const std::string& reader,
@@ -35,7 +70,8 @@ Result<bool> HearsSong(docs::Database& database, const std::string& reader,
   if (*artist == reader) return true;
   LV_ASSIGN_OR_RETURN(std::optional<Document> support,
                       ReadDocument(database, "users/" + reader + "/fan_of/" + *artist));
-  return support.has_value();
+  if (support) return true;
+  return HearsInLiveParty(database, reader, song_id);
 }
 
 Result<bool> IsPremiumFan(docs::Database& database, const std::string& reader,

@@ -16,7 +16,8 @@ namespace lyravine::files {
 // `path` (already validated) that `uploader` stored. Objects readable by address are open to
 // everyone. Otherwise the uploader may always read, and
 // - song audio (songs/{songID}.m4a): the song's artist (`artistID` of songs/{songID}) and every
-//   supporter, who holds users/{reader}/fan_of/{artistID} — the rule that counts streams;
+//   supporter, who holds users/{reader}/fan_of/{artistID} — the rule that counts streams — and,
+//   while a party plays it, everyone in that live party (host side and admitted guests);
 // - Inner Circle media (premiumDrops/{artist}/..., studioDiaries/{artist}/...): the artist and
 //   the artist's premium fans, whose users/{artist}/fans/{reader} has `tier` "premium".
 // permission-denied for anyone else; a failed read of the database answers its error.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/clock.h"
 #include "core/limits.h"
 #include "files/object_path.h"
 #include "files/object_store.h"
@@ -10,8 +11,6 @@
 
 namespace lyravine::files {
 namespace {
-
-constexpr int64_t kMicrosPerSecond = 1000000;
 
 UploadProgress ProgressOf(const UploadSession& session, uint64_t received) {
   return UploadProgress{

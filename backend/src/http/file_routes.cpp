@@ -5,6 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
 #include "core/limits.h"
 #include "core/value_codec.h"
 #include "files/byte_range.h"
@@ -26,7 +27,6 @@ constexpr std::string_view kUploadsPrefix = "/files/v1/uploads/";
 constexpr std::string_view kDownloadUrlPath = "/files/v1/downloadUrl";
 constexpr std::string_view kGrantUrlPath = "/files/v1/grantUrl";
 constexpr std::string_view kDeletePath = "/files/v1/delete";
-constexpr int64_t kMicrosPerSecond = 1'000'000;
 
 // RFC 3339 in UTC with microseconds, like the other times the service answers.
 std::string FormatTime(Timestamp time) {

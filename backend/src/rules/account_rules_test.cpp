@@ -12,7 +12,7 @@ using Kind = docs::FieldTransform::Kind;
 
 // ava is an artist; alice supports her as a premium fan, follows her and is a Gold member; carol
 // is a plain fan; bob has no relation to anyone.
-constexpr std::string_view kSeed = R"({
+constexpr std::string_view kAccountSeed = R"({
   "users/ava": {"uid": "ava", "name": "Ava", "isArtist": true, "libraryID": "lib-ava",
                 "stripeAccountId": "acct_1", "createdAt": {"$timestamp": 1},
                 "affiliateCode": "CODE1"},
@@ -54,19 +54,8 @@ constexpr std::string_view kPost =
         "date_added": {"$timestamp": 2}, "flames": [], "hearts": [], "thumbs": [],
         "party": []})";
 
-docs::Write ServerTime(docs::Write write, std::string_view field) {
-  return Transform(std::move(write), field, Kind::kServerTimestamp);
-}
-
-// The edited notification or post: `kFollowNote` or `kPost` with one field replaced.
-std::string With(std::string_view json, std::string_view field, std::string_view value) {
-  Map fields = Fields(json);
-  fields[std::string(field)] = V(value);
-  return EncodeFields(fields);
-}
-
 TEST(AccountRulesTest, EveryAccountFlowPassesAndNothingElse) {
-  RuleCaseRunner runner(kSeed);
+  RuleCaseRunner runner(kAccountSeed);
   const std::string note_as_alice = With(kFollowNote, "senderUID", R"("alice")");
   const std::string note_wrong_id = With(kFollowNote, "id", R"("other")");
   const std::string note_wrong_tag = With(kFollowNote, "tag", "2");

@@ -15,7 +15,7 @@ using Kind = docs::FieldTransform::Kind;
 // alice's. ava produces the
 // beat b1 (genre Pop), which bob likes and requested; ava, bob and dave are Gold members, carol
 // is not.
-constexpr std::string_view kSeed = R"({
+constexpr std::string_view kCommunitySeed = R"({
   "users/ava": {"name": "Ava", "email": "ava@example.com", "isGoldMember": true},
   "users/bob": {"name": "Bob", "email": "bob@example.com", "isGoldMember": true},
   "users/carol": {"name": "Carol", "email": "carol@example.com", "isGoldMember": false},
@@ -89,13 +89,6 @@ constexpr std::string_view kRequest =
         "beatID": "b1", "producerID": "ava", "producer": "Ava", "senderUID": "bob",
         "requestID": "bob"})";
 
-// `json` with one field replaced (or added) by the typed JSON `value`.
-std::string With(std::string_view json, std::string_view field, std::string_view value) {
-  Map fields = Fields(json);
-  fields[std::string(field)] = V(value);
-  return EncodeFields(fields);
-}
-
 // `kRequest` as sent by `uid`, whose user record holds `name` and "{uid}@example.com".
 std::string RequestBy(std::string_view uid, std::string_view name) {
   const std::string id = "\"" + std::string(uid) + "\"";
@@ -105,14 +98,10 @@ std::string RequestBy(std::string_view uid, std::string_view name) {
               "requestID", id);
 }
 
-docs::Write ServerTime(docs::Write write, std::string_view field) {
-  return Transform(std::move(write), field, Kind::kServerTimestamp);
-}
-
 constexpr std::string_view kAliceSwipesBob = "communities/singers/users/alice/swipes/bob";
 
 TEST(CommunityRulesTest, EveryCommunityFlowPassesAndNothingElse) {
-  RuleCaseRunner runner(kSeed);
+  RuleCaseRunner runner(kCommunitySeed);
   const std::string voice_memo = With(With(kBobsMessage, "isAudioMessage", "true"), "audioURL",
                                       R"("https://files.example/v.m4a")");
   const std::string singers = "communities/singers/users/";

@@ -5,12 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "core/clock.h"
 #include "core/limits.h"
 
 namespace lyravine::rules {
 namespace {
-
-constexpr int64_t kMicrosPerSecond = 1000000;
 
 struct CounterSpec {
   std::string_view pattern;

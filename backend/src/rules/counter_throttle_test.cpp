@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
+
 namespace lyravine::rules {
 namespace {
 
-constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int64_t kStart = 1797422400 * kMicrosPerSecond;
 
 auth::Caller As(const std::string& uid) {

@@ -18,7 +18,7 @@ using Kind = docs::FieldTransform::Kind;
 
 // ava's Inner Circle: pam and pia are premium fans (pia has voted and reacted), fred is a plain
 // fan, bob supports nobody.
-constexpr std::string_view kSeed = R"json({
+constexpr std::string_view kInnerCircleSeed = R"json({
   "users/ava/fans/pam": {"tier": "premium"},
   "users/ava/fans/pia": {"tier": "premium"},
   "users/ava/fans/fred": {"tier": "fan"},
@@ -65,13 +65,6 @@ std::string Under(std::string_view parent, std::string_view id) {
   return std::string(parent) + "/" + std::string(id);
 }
 
-// A record with one field replaced.
-std::string With(std::string_view json, std::string_view field, std::string_view json_value) {
-  Map fields = Fields(json);
-  fields[std::string(field)] = V(json_value);
-  return EncodeFields(fields);
-}
-
 // A choice as the voting transaction writes it: the ballot and the counter steps.
 Request Vote(std::string_view vote, std::string_view uid, int index,
              std::vector<std::pair<std::string, int64_t>> steps) {
@@ -108,7 +101,7 @@ Value StoredField(docs::Database& database, std::string_view path, std::string_v
 }
 
 TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
-  RuleCaseRunner runner(kSeed);
+  RuleCaseRunner runner(kInnerCircleSeed);
   const docs::Write accent = Transform(Merge(kConfig, R"({"accentColorHex": "#00FF00"})"),
                                        "updatedAt", Kind::kServerTimestamp);
   const std::string zed_config = "users/zed/premiumHub/config";
@@ -218,7 +211,7 @@ TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
 
 // A fan who picks answer 0 and then answer 1 is counted once, under the answer they hold.
 TEST(InnerCircleRulesTest, ChangedChoiceMovesTheCount) {
-  RuleCaseRunner runner(kSeed);
+  RuleCaseRunner runner(kInnerCircleSeed);
   const Request first = Vote(kVote, "pam", 0, {{"counts.0", 1}, {"totalVotes", 1}});
   ASSERT_TRUE(runner.CommitAs("pam", std::get<CommitRequest>(first).writes).ok());
   const Request second = Vote(kVote, "pam", 1, {{"counts.0", -1}, {"counts.1", 1}});
@@ -230,7 +223,7 @@ TEST(InnerCircleRulesTest, ChangedChoiceMovesTheCount) {
 // Turning a kind on and off again leaves its count where it was, and a second "on" of a kind
 // already on is refused instead of counting twice.
 TEST(InnerCircleRulesTest, ReactionOnAndOffKeepsTheCount) {
-  RuleCaseRunner runner(kSeed);
+  RuleCaseRunner runner(kInnerCircleSeed);
   const std::vector<docs::Write> on = {Selection("pam", "✨", true), Count("✨", 1)};
   ASSERT_TRUE(runner.CommitAs("pam", on).ok());
   EXPECT_EQ(runner.CommitAs("pam", on).code(), Code::kPermissionDenied);

@@ -17,7 +17,7 @@ using Kind = docs::FieldTransform::Kind;
 
 // ava hosts both parties with cora as co-host; bob and erin are guests of the live one, bob
 // with a ticket; carol has a reminder for the scheduled one; dan is a listener; zed an artist.
-constexpr std::string_view kSeed = R"json({
+constexpr std::string_view kPartySeed = R"json({
   "users/ava": {"isArtist": true},
   "users/zed": {"isArtist": true},
   "users/dan": {"isArtist": false},
@@ -83,7 +83,7 @@ Request StopStream() {
 }
 
 TEST(PartyRulesTest, EveryCollectionAndFlow) {
-  RuleCaseRunner runner(kSeed);
+  RuleCaseRunner runner(kPartySeed);
   const std::string new_party(kNewParty);
   const std::string host_record =
       R"({"role": "artist", "canSpeak": true, "handRaised": false, "joinedAt": {"$timestamp": 9}})";
@@ -207,7 +207,7 @@ TEST(PartyRulesTest, EveryCollectionAndFlow) {
 
 // Turning the reminder on and off, committed for real, leaves `waitingCount` where it was.
 TEST(PartyRulesTest, ReminderOnAndOffKeepsTheWaitingCount) {
-  RuleCaseRunner runner(kSeed);
+  RuleCaseRunner runner(kPartySeed);
   for (const Request& request : {SetReminder("p1", "dan", 1), DropReminder("dan", -1)}) {
     ASSERT_TRUE(runner.CommitAs("dan", std::get<CommitRequest>(request).writes).ok());
   }

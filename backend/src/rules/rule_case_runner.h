@@ -31,6 +31,13 @@ inline FieldPath F(std::string_view text) { return FieldPath::Parse(text).value(
 inline Map Fields(std::string_view json) { return DecodeFieldsText(json).value(); }
 inline Value V(std::string_view json) { return DecodeValue(ParseJson(json).value()).value(); }
 
+// `json` with one field replaced (or added) by the typed JSON `value`.
+inline std::string With(std::string_view json, std::string_view field, std::string_view value) {
+  Map fields = Fields(json);
+  fields[std::string(field)] = V(value);
+  return EncodeFields(fields);
+}
+
 // Writes. `json` holds typed JSON fields (see core/value_codec.h).
 inline docs::Write Set(std::string_view path, std::string_view json) {
   return docs::Write{.kind = docs::Write::Kind::kSet, .path = P(path), .fields = Fields(json)};
@@ -53,6 +60,9 @@ inline docs::Write Transform(docs::Write write, std::string_view field,
                              docs::FieldTransform::Kind kind, Value operand = {}) {
   write.transforms.push_back({F(field), kind, std::move(operand)});
   return write;
+}
+inline docs::Write ServerTime(docs::Write write, std::string_view field) {
+  return Transform(std::move(write), field, docs::FieldTransform::Kind::kServerTimestamp);
 }
 // Shorthands for an update that only applies one transform.
 inline docs::Write Increment(std::string_view path, std::string_view field, int64_t by) {

@@ -2,30 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "shared_cases.h"
 
 namespace lyravine::voice {
 namespace {
 
-struct IdCase {
-  std::string uid;
-  int id;
-};
+// The client derives the same ids from the same table.
+TEST(VoiceUserIdTest, FollowsTheSharedTable) {
+  const nlohmann::json cases = testing::SharedCases("voiceIds.json");
+  ASSERT_FALSE(cases.empty());
+  for (const nlohmann::json& c : cases) {
+    const std::string uid = c["uid"];
+    EXPECT_EQ(VoiceUserId(uid), c["voiceId"].get<int>()) << uid;
+  }
+}
 
-// Worked out by hand from h = h * 31 + c over UTF-16 units, with 32-bit wrap.
-const IdCase kCases[] = {
-    {"abc", 6354},
-    {"knu", 6354},  // collides with abc: 106354 against 96354
-    {"", 1},
-    {"a", 97},
-    {"dzv", 1},                              // h = 100000, a remainder of 0
-    {"zzzzzzzzzzzzzzzzzzzzzzzzzzzz", 9120},  // h wraps to -331029120
-    {"\xc3\x84rger", 8518},                  // Ä is one UTF-16 unit
-    {"\xf0\x9f\x8e\xb5x", 2575},             // U+1F3B5 is a surrogate pair, then x
-};
-
-TEST(VoiceUserIdTest, FollowsTheHashOverUtf16Units) {
-  for (const IdCase& c : kCases) EXPECT_EQ(VoiceUserId(c.uid), c.id) << c.uid;
+TEST(VoiceUserIdTest, CountsBytesThatAreNoUtf8AsReplacementCharacters) {
+  EXPECT_EQ(VoiceUserId("\xff"), VoiceUserId("\xef\xbf\xbd"));
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ const RequestOverviewPage = lazy(() => import("../features/beats/RequestOverview
 const ListeningPartyOverview = lazy(() => import("../features/parties/ListeningPartyOverview"));
 const CreateListeningParty = lazy(() => import("../features/parties/CreateListeningParty"));
 const ListeningPartyPreview = lazy(() => import("../features/parties/ListeningPartyPreview"));
+const ListeningPartyLive = lazy(() => import("../features/parties/live/ListeningPartyLive"));
 
 // The community area: signed-in users only. The router ranks fixed segments above
 // "/communities/:category", so "matches", "chats" and "beats" never open a swipe view.
@@ -70,6 +71,7 @@ const kPartyRoutes = [
   { path: "/parties", view: <ListeningPartyOverview /> },
   { path: "/create-party", view: <CreateListeningParty /> },
   { path: "/party/:partyId", view: <ListeningPartyPreview /> },
+  { path: "/party/:partyId/live", view: <ListeningPartyLive /> },
 ];
 
 export function AppRoutes() {

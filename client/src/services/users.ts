@@ -6,11 +6,13 @@ import {
   getDoc,
   getDocs,
   limit,
+  onSnapshot,
   query,
   runTransaction,
   serverTimestamp,
   setDoc,
   Timestamp,
+  type Unsubscribe,
   updateDoc,
   where,
   writeBatch,
@@ -85,6 +87,22 @@ export function userRecordOf(uid: string, data: DocumentData): UserRecord {
     record.stripeCustomerId = data["stripeCustomerId"];
   }
   return record;
+}
+
+/** `users/{uid}` now and after every change; null while the account has no record. */
+export function listenToUser(
+  uid: string,
+  onChange: (user: UserRecord | null) => void,
+  onError: (error: Error) => void,
+): Unsubscribe {
+  return onSnapshot(
+    doc(db, "users", uid),
+    (snapshot) => {
+      const data = snapshot.data();
+      onChange(data ? userRecordOf(uid, data) : null);
+    },
+    onError,
+  );
 }
 
 /** One read of `users/{uid}`; null when the account never got a record. */

@@ -1,3 +1,4 @@
+import { kBlockCaptureProcessor, loadBlockCapture } from "./blockCapture";
 import { encodeWav } from "./wavEncoder";
 
 export interface VoiceMemo {
@@ -14,20 +15,6 @@ export interface VoiceMemoOptions {
 // recordings do not report their true length; PCM stored as WAV plays in both with its exact
 // length, so a memo is captured through Web Audio and encoded here.
 export const kVoiceMemoContentType = "audio/wav";
-
-const kCaptureProcessor = "voice-memo-capture";
-
-// Runs on the audio thread: hands every block of the first input channel to the page.
-const kCaptureModule = `registerProcessor("${kCaptureProcessor}", class extends AudioWorkletProcessor {
-  process(inputs) {
-    const channel = inputs[0] && inputs[0][0];
-    if (channel) {
-      const block = channel.slice();
-      this.port.postMessage(block, [block.buffer]);
-    }
-    return true;
-  }
-});`;
 
 /** The memo's length in frames at `sampleRate`. */
 export function memoFrameCount(durationMs: number, sampleRate: number): number {
@@ -84,15 +71,6 @@ function unlessAborted<T>(
   });
 }
 
-async function loadCaptureModule(context: AudioContext): Promise<void> {
-  const url = URL.createObjectURL(new Blob([kCaptureModule], { type: "text/javascript" }));
-  try {
-    await context.audioWorklet.addModule(url);
-  } finally {
-    URL.revokeObjectURL(url);
-  }
-}
-
 /**
  * Records `durationMs` of the microphone (audio only) as a mono WAV memo. `onStart` runs once
  * the capture runs, and the recording stops by itself `durationMs` later. The microphone is
@@ -113,7 +91,7 @@ export async function recordVoiceMemo(
   let context: AudioContext | undefined;
   try {
     context = new AudioContext();
-    await unlessAborted(Promise.all([context.resume(), loadCaptureModule(context)]), signal);
+    await unlessAborted(Promise.all([context.resume(), loadBlockCapture(context)]), signal);
     const blocks = await capture(context, stream, durationMs, signal, onStart);
     const samples = joinBlocks(blocks, memoFrameCount(durationMs, context.sampleRate));
     const wav = encodeWav([samples], context.sampleRate);
@@ -138,7 +116,7 @@ function capture(
 ): Promise<Float32Array[]> {
   const blocks: Float32Array[] = [];
   const source = context.createMediaStreamSource(stream);
-  const sink = new AudioWorkletNode(context, kCaptureProcessor, {
+  const sink = new AudioWorkletNode(context, kBlockCaptureProcessor, {
     numberOfInputs: 1,
     numberOfOutputs: 1,
     channelCount: 1,

@@ -7,11 +7,11 @@
 namespace lyravine::catalogue {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kWavRate = 22050;
 
 TEST(WavFileTest, HeaderDescribesMono16BitPcm) {
   const std::vector<int16_t> samples = {1, -2, 0x1234};
-  const std::string wav = EncodeWav(samples, kRate);
+  const std::string wav = EncodeWav(samples, kWavRate);
   const std::string expected_header(
       "RIFF\x2a\x00\x00\x00WAVEfmt "
       "\x10\x00\x00\x00\x01\x00\x01\x00"  // chunk size 16, PCM, one channel
@@ -25,14 +25,14 @@ TEST(WavFileTest, HeaderDescribesMono16BitPcm) {
 }
 
 TEST(WavFileTest, PreviewIsTheFirstTwentySecondsOrTheWholeSong) {
-  const std::vector<int16_t> long_song(static_cast<std::size_t>(kRate) * 47, 7);
-  const std::span<const int16_t> preview = PreviewSamples(long_song, kRate);
-  EXPECT_EQ(preview.size(), static_cast<std::size_t>(kRate) * 20);
+  const std::vector<int16_t> long_song(static_cast<std::size_t>(kWavRate) * 47, 7);
+  const std::span<const int16_t> preview = PreviewSamples(long_song, kWavRate);
+  EXPECT_EQ(preview.size(), static_cast<std::size_t>(kWavRate) * 20);
   EXPECT_EQ(preview.data(), long_song.data());
-  EXPECT_EQ(EncodeWav(preview, kRate).size(), 44u + 2u * kRate * 20);
+  EXPECT_EQ(EncodeWav(preview, kWavRate).size(), 44u + 2u * kWavRate * 20);
 
-  const std::vector<int16_t> short_song(static_cast<std::size_t>(kRate) * 12, 7);
-  EXPECT_EQ(PreviewSamples(short_song, kRate).size(), short_song.size());
+  const std::vector<int16_t> short_song(static_cast<std::size_t>(kWavRate) * 12, 7);
+  EXPECT_EQ(PreviewSamples(short_song, kWavRate).size(), short_song.size());
 }
 
 }  // namespace

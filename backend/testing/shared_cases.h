@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace lyravine::catalogue::testing {
+namespace lyravine::testing {
 
 // The "cases" of test-support/fixtures/{name}; an empty list when the file cannot be read.
 inline nlohmann::json SharedCases(const std::string& name) {
@@ -14,4 +14,4 @@ inline nlohmann::json SharedCases(const std::string& name) {
   return nlohmann::json::parse(file)["cases"];
 }
 
-}  // namespace lyravine::catalogue::testing
+}  // namespace lyravine::testing
