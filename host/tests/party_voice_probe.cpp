@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   }
   run.answer = answer;
   std::string script;
-  if (!lyravine::host::probe::ReadFile(argv[1], script)) return Fail(std::string("cannot read ") + argv[1]);
+  if (!lyravine::host::probe::ReadFile(argv[1], script))
+    return Fail(std::string("cannot read ") + argv[1]);
   auto context = lyravine::host::BuildAppContext("0.1.0");
   if (!context.ok()) return Fail(context.status().ToString());
   auto channel = lyravine::host::MakeHostCommandChannel(*context);
