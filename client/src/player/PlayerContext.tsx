@@ -100,3 +100,18 @@ export function useSongLoaded(): boolean {
     () => player?.getState().currentSong != null,
   );
 }
+
+/**
+ * Pauses the main player whenever it plays while `otherSoundPlays` (a party's music), so that
+ * one sound plays at a time. Without a PlayerProvider no player runs and nothing happens.
+ */
+export function usePausedWhile(otherSoundPlays: boolean): void {
+  const player = useContext(PlayerContext);
+  const isPlaying = useSyncExternalStore(
+    player?.subscribe ?? kNoPlayer,
+    () => player?.getState().isPlaying ?? false,
+  );
+  useEffect(() => {
+    if (otherSoundPlays && isPlaying) player?.togglePlay();
+  }, [otherSoundPlays, isPlaying, player]);
+}

@@ -2,6 +2,7 @@ import { useState } from "react";
 import { useNavigate, useParams } from "react-router-dom";
 
 import { useAuth } from "../../../context/AuthContext";
+import { usePausedWhile } from "../../../player/PlayerContext";
 import { kLocalClock } from "../../../services/partyLive";
 import { voiceService } from "../../../voice/appVoice";
 import { PartyStage } from "../stage/PartyStage";
@@ -33,6 +34,7 @@ export default function ListeningPartyLive() {
   const { party, participants, currentSong } = live;
   usePartyVoice(party, participants, uid);
   usePartyDucking();
+  usePausedWhile(party?.status !== "ended" && party?.playbackState === "playing");
 
   if (!party) {
     return (
