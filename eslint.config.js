@@ -56,6 +56,8 @@ export default tseslint.config(
       "client/src/backend.ts",
       "client/src/services/**",
       "client/src/records/**",
+      "client/src/innerCircle/services/**",
+      "client/src/innerCircle/models/**",
       "client/src/**/*.test.{ts,tsx}",
     ],
     rules: {

@@ -118,6 +118,9 @@ TEST_F(DemoCatalogueTest, SongsAlbumsAndFilesArePublishedLikeUploads) {
     if (fields["isInAlbum"]) expected.insert("albumID");
     if (fields.contains("lyrics")) expected.insert("lyrics");
     if (fields["preRelease"] == true) expected.insert("finaleReleaseDate");
+    if (fields.contains("isEarlyAccess")) {
+      expected.insert({"isEarlyAccess", "earlyAccessDate", "finalReleaseDate"});
+    }
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(fields["title_lower"], Lower(fields["title"]));
     EXPECT_EQ(fields["genre_lower"], Lower(fields["genre"]));

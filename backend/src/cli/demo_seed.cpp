@@ -10,6 +10,7 @@
 #include "concerts/demo_concerts.h"
 #include "core/random.h"
 #include "docs/set_write.h"
+#include "innerCircle/demo_inner_circle.h"
 #include "notifications/demo_news.h"
 #include "parties/demo_parties.h"
 #include "payments/demo_payments.h"
@@ -226,12 +227,24 @@ Status SeedParties(SeedContext& context) {
   return parties::SeedDemoParties(context.database, context.clock);
 }
 
+// Nova Reyes' Inner Circle, open to her premium fans Jonas and Aylin (SeedPayments).
+Status SeedInnerCircle(SeedContext& context) {
+  const DemoPerson& nova = PersonByEmail(context, "artist1@demo.lyravine");
+  return inner_circle::SeedDemoInnerCircle(
+      context.database, context.objects, context.clock,
+      {.nova = nova.uid,
+       .nova_name = nova.artist_name,
+       .premium_fans = {PersonByEmail(context, "jonas@demo.lyravine").uid,
+                        PersonByEmail(context, "aylin@demo.lyravine").uid},
+       .public_url = context.public_url});
+}
+
 // The areas in the order they run; an area may use what the ones before it made.
 using SeedArea = Status (*)(SeedContext&);
-constexpr std::array<SeedArea, 13> kAreas = {
+constexpr std::array<SeedArea, 14> kAreas = {
     SeedAccounts, SeedUserRecords, SeedSelfSupport, SeedAffiliateCodes, SeedCatalogue,
     SeedPayments, SeedNews,        SeedArtistPages, SeedPlaylists,      SeedConcerts,
-    SeedCharts,   SeedCommunity,   SeedParties};
+    SeedCharts,   SeedCommunity,   SeedParties,     SeedInnerCircle};
 
 }  // namespace
 

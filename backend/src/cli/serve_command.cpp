@@ -31,6 +31,7 @@
 #include "http/log.h"
 #include "http/server.h"
 #include "http/service_routes.h"
+#include "innerCircle/register_inner_circle.h"
 #include "notifications/register_notifications.h"
 #include "parties/register_parties.h"
 #include "payments/register_payments.h"
@@ -57,6 +58,7 @@ constexpr FeatureArea kFeatureAreas[] = {
     {"community", community::RegisterCommunity},
     {"voice", voice::RegisterVoice},
     {"parties", parties::RegisterParties},
+    {"innerCircle", inner_circle::RegisterInnerCircle},
 };
 
 std::string Endpoint(const std::string& host, uint16_t port) {

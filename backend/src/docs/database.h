@@ -83,6 +83,9 @@ struct CommitCheck {
   const std::vector<Write>& writes;
   const std::vector<ChangedDocument>& changes;
   std::function<Result<std::optional<Document>>(const ResourcePath&)> read_after;
+  // How many documents lie directly in a collection as the commit would leave it, counting no
+  // further than `at_most` (a limit needs only to know it is passed).
+  std::function<Result<int64_t>(const ResourcePath& collection, int64_t at_most)> count_after;
 };
 
 // Decides on the writer thread, after the writes are applied and before they become durable,

@@ -230,7 +230,10 @@ Result<CommitResult> DatabaseImpl::RunCommit(store::WriteTransaction& txn,
   Result<std::vector<ChangedDocument>> changed = WriteCommit(txn, writes, version, commit_time);
   if (changed.ok() && commit.guard) {
     const Status allowed = commit.guard(CommitCheck{
-        writes, *changed, [&txn](const ResourcePath& path) { return ReadDocument(txn, path); }});
+        writes, *changed, [&txn](const ResourcePath& path) { return ReadDocument(txn, path); },
+        [&txn](const ResourcePath& collection, int64_t at_most) {
+          return CountDocuments(txn, collection, at_most);
+        }});
     if (!allowed.ok()) changed = allowed;
   }
   broken = changed.ok() ? txn.ReleaseSavepoint() : txn.RollbackToSavepoint();

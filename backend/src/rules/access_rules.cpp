@@ -61,6 +61,11 @@ class CommitLookup final : public Lookup {
     }
     return it->second ? &*it->second : nullptr;
   }
+
+  std::optional<int64_t> CountAfter(const ResourcePath& collection, int64_t at_most) override {
+    Result<int64_t> count = check_.count_after(collection, at_most);
+    return count.ok() ? std::optional<int64_t>(*count) : std::nullopt;
+  }
   using Lookup::Get;
   using Lookup::GetAfter;
 

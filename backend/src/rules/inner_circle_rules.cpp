@@ -2,11 +2,14 @@
 // the artist and by the artist's premium fans only; the artist writes the hub's content, fans
 // write their own ballots and reactions together with the counters those move.
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "core/utf8.h"
 #include "rules/lyravine_rules.h"
 #include "rules/predicates.h"
 #include "rules/value_checks.h"
@@ -17,14 +20,76 @@ namespace {
 // The reaction kinds a diary post counts.
 constexpr std::string_view kReactionKinds[] = {"🔥", "🎧", "🖤", "✨"};
 
+// An artist keeps at most this many drop documents, active or not, each with 1 to this many
+// pictures.
+constexpr int64_t kMaxDrops = 4;
+constexpr std::size_t kMaxDropPictures = 4;
+
+// A vote asks a question of at least this many characters (trimmed), with 2 to 6 answers.
+constexpr std::size_t kMinQuestionLength = 3;
+constexpr std::size_t kMinAnswers = 2;
+constexpr std::size_t kMaxAnswers = 6;
+
 const Document* AsPointer(const std::optional<Document>& document) {
   return document ? &*document : nullptr;
 }
 
-bool IsStringList(const Value* value) {
-  return value != nullptr && value->is_array() &&
-         std::all_of(value->array().begin(), value->array().end(),
-                     [](const Value& item) { return item.is_string(); });
+// The white space the client's String.prototype.trim removes: line terminators and Unicode
+// space separators, the byte-order mark among them.
+bool IsTrimmedSpace(char32_t point) {
+  switch (point) {
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U' ':
+    case U'\u00A0':
+    case U'\u1680':
+    case U'\u2028':
+    case U'\u2029':
+    case U'\u202F':
+    case U'\u205F':
+    case U'\u3000':
+    case U'\uFEFF':
+      return true;
+    default:
+      return point >= U'\u2000' && point <= U'\u200A';
+  }
+}
+
+// The length of `text` trimmed, in the UTF-16 units the client counts its lengths in.
+std::size_t TrimmedLength(std::string_view text) {
+  std::size_t length = 0;
+  std::size_t pending_space = 0;  // spaces after the last other character, dropped at the end
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<char32_t> point = NextCodePoint(text, i);
+    const std::size_t units = point && *point >= 0x10000 ? 2 : 1;
+    if (point && IsTrimmedSpace(*point)) {
+      if (length > 0) pending_space += units;
+      continue;
+    }
+    length += pending_space + units;
+    pending_space = 0;
+  }
+  return length;
+}
+
+// The order link opens in the visitor's browser, so it is empty or a web address.
+bool IsOrderLink(const Value* value) {
+  if (value == nullptr || !value->is_string()) return false;
+  const std::string_view link = value->string();
+  const std::size_t separator = link.find("://");
+  if (link.empty()) return true;
+  if (separator == std::string_view::npos || separator + 3 == link.size()) return false;
+  const std::string scheme = LowerCased(link.substr(0, separator));
+  return scheme == "http" || scheme == "https";
+}
+
+// A price in euros: a number, finite and not negative.
+bool IsPrice(const Value* value) {
+  return value != nullptr && value->is_number() && std::isfinite(value->number()) &&
+         value->number() >= 0;
 }
 
 bool IsReactionKind(std::string_view kind) {
@@ -117,14 +182,27 @@ bool WritesHubConfig(const RuleInput& in) {
          (updated == nullptr || IsTimestamp(updated));
 }
 
-// A drop is published whole by the artist, active and owned by them, under its own id.
+// True when the artist holds at most kMaxDrops drop documents once the commit stands, counted
+// as the writer leaves the store, so two uploads at once cannot both take the last place.
+bool WithinDropLimit(const RuleInput& in) {
+  Result<ResourcePath> drops = ResourcePath::ParseCollection(HubPath(in) + "/premiumDrops");
+  if (!drops.ok()) return false;
+  const std::optional<int64_t> count = in.lookup.CountAfter(*drops, kMaxDrops + 1);
+  return count && *count <= kMaxDrops;
+}
+
+// A drop is published whole by the artist, active and owned by them, under its own id, with 1
+// to 4 pictures, a price and an order link the detail page can open.
 bool CreatesDrop(const RuleInput& in) {
+  const Value* pictures = in.Field("imageURLs");
   return in.CallerIs("artistId") && FieldIsCaller(in, "ownerUID") &&
          in.OnlyChanged({"id", "title", "description", "imageURLs", "price", "orderLink", "date",
                          "isActive", "ownerUID"}) &&
          IsText(in.Field("id"), in.param("dropId")) && IsTrue(in.Field("isActive")) &&
-         IsTextValue(in.Field("title")) && IsStringList(in.Field("imageURLs")) &&
-         IsTimestamp(in.Field("date"));
+         IsTextValue(in.Field("title")) && IsTextValue(in.Field("description")) &&
+         IsListOfText(pictures, kMaxDropPictures) && !pictures->array().empty() &&
+         IsPrice(in.Field("price")) && IsOrderLink(in.Field("orderLink")) &&
+         IsTimestamp(in.Field("date")) && WithinDropLimit(in);
 }
 
 bool RemovesDrop(const RuleInput& in) {
@@ -160,7 +238,8 @@ bool BallotCountedInVote(const docs::ChangedDocument& vote, const docs::ChangedD
          CounterMoved(vote_before, AsPointer(vote.after), "totalVotes", total_step);
 }
 
-// A vote starts open with its question, two or more answers and every count at 0.
+// A vote starts open with its question, two to six answers that are not blank and every count
+// at 0.
 bool CreatesVote(const RuleInput& in) {
   if (!in.CallerIs("artistId") || !FieldIsCaller(in, "createdBy") ||
       !in.OnlyChanged(
@@ -169,17 +248,22 @@ bool CreatesVote(const RuleInput& in) {
   }
   const Value* options = in.Field("options");
   const Value* counts = in.Field("counts");
-  if (!IsStringList(options) || options->array().size() < 2 || counts == nullptr ||
-      !counts->is_map() || counts->map().size() != options->array().size()) {
+  if (!IsListOfText(options, kMaxAnswers) || options->array().size() < kMinAnswers ||
+      counts == nullptr || !counts->is_map() || counts->map().size() != options->array().size()) {
     return false;
   }
   for (std::size_t i = 0; i < options->array().size(); ++i) {
     auto count = counts->map().find(std::to_string(i));
-    if (count == counts->map().end() || count->second != Value(0)) return false;
+    if (TrimmedLength(options->array()[i].string()) == 0 || count == counts->map().end() ||
+        count->second != Value(0)) {
+      return false;
+    }
   }
+  const Value* question = in.Field("question");
   const Value* total = in.Field("totalVotes");
-  return IsTextValue(in.Field("question")) && IsTrue(in.Field("isActive")) && total != nullptr &&
-         total->is_integer() && total->integer() == 0 && IsTimestamp(in.Field("createdAt"));
+  return IsTextValue(question) && TrimmedLength(question->string()) >= kMinQuestionLength &&
+         IsTrue(in.Field("isActive")) && total != nullptr && total->is_integer() &&
+         total->integer() == 0 && IsTimestamp(in.Field("createdAt"));
 }
 
 // The artist closes a vote for good.
@@ -297,6 +381,8 @@ bool WritesOwnReaction(const RuleInput& in) {
 }  // namespace
 
 void AddInnerCircleRules(RuleTable& table) {
+  // The public summary of a hub, for the profile card: kept by the service, read by anyone.
+  table.Add({.pattern = "innerCircleSummaries/{artistId}", .read = Anyone()});
   // Hub configuration: the artist personalises it; the artist and premium fans see it.
   table.Add({.pattern = "users/{artistId}/premiumHub/config",
              .read = InInnerCircle,

@@ -37,7 +37,8 @@ constexpr std::string_view kInnerCircleSeed = R"json({
   "users/ava/studioDiaries/post1": {"type": "text", "text": "Day one", "caption": "",
     "authorId": "ava", "createdAt": {"$timestamp": 4},
     "reactionCounts": {"🔥": 1, "🎧": 0, "🖤": 0, "✨": 0}},
-  "users/ava/studioDiaries/post1/reactions/pia": {"selected": ["🔥"]}
+  "users/ava/studioDiaries/post1/reactions/pia": {"selected": ["🔥"]},
+  "innerCircleSummaries/ava": {"hasDrops": true}
 })json";
 
 constexpr std::string_view kConfig = "users/ava/premiumHub/config";
@@ -57,6 +58,16 @@ constexpr std::string_view kNewDrop = R"json({"id": "d2", "title": "Shirt",
 constexpr std::string_view kNewVote = R"json({"question": "Tour?", "options": ["Yes", "No"],
   "createdAt": {"$timestamp": 5}, "isActive": true, "totalVotes": 0,
   "counts": {"0": 0, "1": 0}, "createdBy": "ava"})json";
+constexpr std::string_view kFourPictures = R"(["1.jpg", "2.jpg", "3.jpg", "4.jpg"])";
+constexpr std::string_view kFivePictures = R"(["1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"])";
+constexpr std::string_view kSixAnswers = R"json({"question": "Which?",
+  "options": ["A", "B", "C", "D", "E", "F"], "createdAt": {"$timestamp": 5}, "isActive": true,
+  "totalVotes": 0, "counts": {"0": 0, "1": 0, "2": 0, "3": 0, "4": 0, "5": 0},
+  "createdBy": "ava"})json";
+constexpr std::string_view kSevenAnswers = R"json({"question": "Which?",
+  "options": ["A", "B", "C", "D", "E", "F", "G"], "createdAt": {"$timestamp": 5},
+  "isActive": true, "totalVotes": 0,
+  "counts": {"0": 0, "1": 0, "2": 0, "3": 0, "4": 0, "5": 0, "6": 0}, "createdBy": "ava"})json";
 constexpr std::string_view kNewPost = R"json({"type": "image", "mediaURL": "m.jpg",
   "caption": "", "authorId": "ava", "createdAt": {"$timestamp": 6},
   "reactionCounts": {"🔥": 0, "🎧": 0, "🖤": 0, "✨": 0}})json";
@@ -107,6 +118,12 @@ TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
   const std::string zed_config = "users/zed/premiumHub/config";
   // clang-format off
   runner.ExpectAll({
+      // The hub's public summary: anyone reads it, only the service writes it.
+      {"",     Get("innerCircleSummaries/ava"),                                     kAllowed},
+      {"bob",  Get("innerCircleSummaries/ava"),                                     kAllowed},
+      {"bob",  List("innerCircleSummaries"),                                        kDenied},
+      {"ava",  Create("innerCircleSummaries/ava", R"({"hasDrops": true})"),         kDenied},
+      {"ava",  Remove("innerCircleSummaries/ava"),                                  kDenied},
       // Hub configuration: the artist and premium fans read; the artist merges.
       {"ava",  Get(kConfig),                                                        kAllowed},
       {"pam",  Get(kConfig),                                                        kAllowed},
@@ -132,6 +149,23 @@ TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
       {"ava",  Create(kNewDropPath, With(kNewDrop, "ownerUID", R"("pam")")),        kDenied},
       {"ava",  Create(kNewDropPath, With(kNewDrop, "isActive", "false")),           kDenied},
       {"pam",  Create(kNewDropPath, With(kNewDrop, "ownerUID", R"("pam")")),        kDenied},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "imageURLs", "[]")),              kDenied, "no picture"},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "imageURLs", kFourPictures)),    kAllowed},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "imageURLs", kFivePictures)),    kDenied, "five pictures"},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "imageURLs", R"(["a", 1])")),    kDenied},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "price", "12.5")),               kAllowed},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "price", "0")),                  kAllowed},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "price", R"({"$double": "NaN"})")), kDenied, "NaN"},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "price", R"({"$double": "Infinity"})")), kDenied},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "price", "-1")),                 kDenied, "negative"},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "price", R"("20")")),            kDenied, "text"},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "orderLink", R"("https://shop.example/x")")), kAllowed},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "orderLink", R"("HTTP://shop.example")")), kAllowed},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "orderLink", R"j("javascript:alert(1)")j")), kDenied},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "orderLink", R"j("javascript://x%0Aalert(1)")j")), kDenied},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "orderLink", R"("https://")")),  kDenied, "no host"},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "orderLink", R"("shop.example")")), kDenied},
+      {"ava",  Create(kNewDropPath, With(kNewDrop, "description", "null")),         kDenied},
       {"ava",  Change(kDrop, R"({"isActive": false})"),                             kDenied},
       {"ava",  Remove(kDrop),                                                       kAllowed},
       {"pam",  Remove(kDrop),                                                       kDenied},
@@ -146,6 +180,12 @@ TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
       {"ava",  Create(kNewVotePath, kNewVote),                                      kAllowed},
       {"ava",  Create(kNewVotePath, With(kNewVote, "counts", R"({"0": 0, "1": 4})")), kDenied},
       {"ava",  Create(kNewVotePath, With(kNewVote, "options", R"(["Only"])")),      kDenied},
+      {"ava",  Create(kNewVotePath, kSixAnswers),                                   kAllowed},
+      {"ava",  Create(kNewVotePath, kSevenAnswers),                                 kDenied, "seven answers"},
+      {"ava",  Create(kNewVotePath, With(kNewVote, "options", R"(["Yes", " \t"])")), kDenied, "blank answer"},
+      {"ava",  Create(kNewVotePath, With(kNewVote, "question", R"(" ab\u3000")")),   kDenied, "two characters"},
+      {"ava",  Create(kNewVotePath, With(kNewVote, "question", R"("  abc ")")),     kAllowed},
+      {"ava",  Create(kNewVotePath, With(kNewVote, "question", R"("🔥🎧")")),        kAllowed, "four UTF-16 units"},
       {"ava",  Create(kNewVotePath, With(kNewVote, "totalVotes", "3")),             kDenied},
       {"ava",  Create(kNewVotePath, With(kNewVote, "createdBy", R"("pam")")),       kDenied},
       {"pam",  Create(kNewVotePath, With(kNewVote, "createdBy", R"("pam")")),       kDenied},
@@ -207,6 +247,58 @@ TEST(InnerCircleRulesTest, EveryCollectionAndFlow) {
       {"pia",  Remove(Under(kReactions, "pia")),                                    kDenied},
   });
   // clang-format on
+}
+
+// max keeps four drops, one of them no longer active: every drop document counts.
+constexpr std::string_view kFullDropsSeed = R"json({
+  "users/max/premiumDrops/m1": {"isActive": true, "ownerUID": "max"},
+  "users/max/premiumDrops/m2": {"isActive": true, "ownerUID": "max"},
+  "users/max/premiumDrops/m3": {"isActive": true, "ownerUID": "max"},
+  "users/max/premiumDrops/m4": {"isActive": false, "ownerUID": "max"}
+})json";
+
+std::string MaxDrop(std::string_view id) {
+  return With(With(With(kNewDrop, "id", "\"" + std::string(id) + "\""), "ownerUID", R"("max")"),
+              "title", R"("Poster")");
+}
+
+TEST(InnerCircleRulesTest, AFifthDropIsRefused) {
+  RuleCaseRunner runner(kFullDropsSeed);
+  // clang-format off
+  runner.ExpectAll({
+      {"max", Create("users/max/premiumDrops/m5", MaxDrop("m5")),                  kDenied, "fifth drop"},
+      {"max", Commit({Delete("users/max/premiumDrops/m4"),
+                      Set("users/max/premiumDrops/m5", MaxDrop("m5"))}),           kAllowed, "one replaced"},
+      {"max", Commit({Set("users/max/premiumDrops/m5", MaxDrop("m5")),
+                      Delete("users/max/premiumDrops/m4")}),                       kAllowed, "counted as left"},
+  });
+  // clang-format on
+}
+
+// Two uploads at once when three drops exist: the limit is counted as each commit leaves the
+// store, so exactly one of them is stored.
+TEST(InnerCircleRulesTest, TwoDropsAtOnceWhenThreeExistStoreOne) {
+  RuleCaseRunner runner(kFullDropsSeed);
+  ASSERT_TRUE(runner.CommitAs("max", {Delete("users/max/premiumDrops/m4")}).ok());
+  auto publish = [&runner](std::string_view id) {
+    return std::async(std::launch::async, [&runner, id] {
+      return runner.CommitAs("max",
+                             {Set("users/max/premiumDrops/" + std::string(id), MaxDrop(id))});
+    });
+  };
+  std::future<Status> first = publish("n1");
+  std::future<Status> second = publish("n2");
+  const Status a = first.get();
+  const Status b = second.get();
+  EXPECT_NE(a.ok(), b.ok()) << a.ToString() << " / " << b.ToString();
+  EXPECT_EQ((a.ok() ? b : a).code(), Code::kPermissionDenied);
+  Result<std::vector<Document>> drops = runner.database().RunQuery([] {
+    query::Query all;
+    all.collection = P("users/max/premiumDrops");
+    return all;
+  }());
+  ASSERT_TRUE(drops.ok()) << drops.status().ToString();
+  EXPECT_EQ(drops->size(), 4U);
 }
 
 // A fan who picks answer 0 and then answer 1 is counted once, under the answer they hold.

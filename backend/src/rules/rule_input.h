@@ -1,7 +1,9 @@
 // What an access rule sees when it decides one request on one document.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,6 +29,14 @@ class Lookup {
   virtual ~Lookup() = default;
   virtual const Document* Get(const ResourcePath& path) = 0;
   virtual const Document* GetAfter(const ResourcePath& path) = 0;
+  // The number of documents directly in `collection` as the commit would leave it, counting no
+  // further than `at_most`. Only a commit can answer it as its writer sees the store, so two
+  // commits that each add one cannot both pass a limit; elsewhere, and when the count fails,
+  // the answer is nullopt and a rule that needs it denies.
+  virtual std::optional<int64_t> CountAfter(const ResourcePath& /*collection*/,
+                                            int64_t /*at_most*/) {
+    return std::nullopt;
+  }
 
   // The same, for a path written as text ("users/abc/fans/def"); nullptr for a malformed one.
   const Document* Get(std::string_view path);

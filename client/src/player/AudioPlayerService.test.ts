@@ -182,6 +182,15 @@ describe("the player engine", () => {
     ]);
   });
 
+  it("never reports an exclusive song, which is kept outside the charts", async () => {
+    await signInWithEmailAndPassword(backend.auth, kFanEmail, kPassword);
+    const { player, streams, last } = newPlayer();
+    await player.playSong({ ...supported, isExclusive: true });
+    expect(last().src).toBe("full/supported");
+    for (const at of [29.9, 30.4, 33]) last().advanceTo(at);
+    expect(streams).toEqual([]);
+  });
+
   it("lets the newest start win when starts overlap", async () => {
     const { player, audios } = newPlayer();
     const first = player.playSong(other);

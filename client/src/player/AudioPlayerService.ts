@@ -164,7 +164,7 @@ export class AudioPlayerService {
     const position = audio.currentTime;
     const { isFan } = this.state;
     this.update({ currentTime: position });
-    if (reportsStream(position, isFan, this.streamReported)) {
+    if (!item.isExclusive && reportsStream(position, isFan, this.streamReported)) {
       this.streamReported = true;
       this.environment.reportStream(item, Math.floor(position));
     }

@@ -8,4 +8,7 @@ export type PlayerItem = Pick<
   SongItem,
   "id" | "title" | "artist" | "artistID" | "songURL" | "previewURL" | "coverURL"
 > &
-  Partial<Pick<SongItem, "album" | "songID">>;
+  Partial<Pick<SongItem, "album" | "songID">> & {
+    /** An Inner Circle exclusive: kept outside the catalogue and its charts, so never reported. */
+    isExclusive?: boolean;
+  };

@@ -1,6 +1,7 @@
 import { lazy, Suspense } from "react";
 import { Route, Routes } from "react-router-dom";
 
+import { kInnerCircleRoutes } from "../innerCircle/innerCircle.routes";
 import { AuthenticatedLayout } from "../layout/AuthenticatedLayout";
 
 import { HomeRedirect, RequireAuth } from "./guards";
@@ -216,6 +217,9 @@ export function AppRoutes() {
           ))}
           {kPartyRoutes.map(({ path, view }) => (
             <Route key={path} path={path} element={<RequireAuth>{view}</RequireAuth>} />
+          ))}
+          {kInnerCircleRoutes.map(({ path, view }) => (
+            <Route key={path} path={path} element={view} />
           ))}
         </Route>
       </Routes>

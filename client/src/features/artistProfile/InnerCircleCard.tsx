@@ -1,6 +1,7 @@
 import type { KeyboardEvent } from "react";
 import { useNavigate } from "react-router-dom";
 
+import { useInnerCircleFeatures } from "../../innerCircle/hooks/useInnerCircleFeatures";
 import { getSupportLevel } from "../../services/payments";
 import { runPremiumAction, type SupportActionInput } from "../payments/supportActions";
 
@@ -11,6 +12,7 @@ const kTitles = {
 } as const;
 
 const kFeatures = ["Early Releases", "Premium Drops", "Studio Diaries", "Exclusive Songs"];
+const kUnknown = kFeatures.map((feature) => ({ feature, held: false }));
 
 interface InnerCircleCardProps {
   ownerId: string;
@@ -21,12 +23,14 @@ interface InnerCircleCardProps {
 
 /**
  * Advertises the owner's Inner Circle: a premium viewer enters it, anyone else is offered the
- * premium tier. The features stay locked while the page cannot tell which the hub holds.
+ * premium tier. Its features show what the service's summary says the hub holds, and stay
+ * locked while the page cannot tell.
  */
 export function InnerCircleCard({ ownerId, members, action }: InnerCircleCardProps) {
   const navigate = useNavigate();
   const level = getSupportLevel(action.support.isFan, action.support.isPremiumFan);
   const premium = level === "premium";
+  const features = useInnerCircleFeatures(ownerId) ?? kUnknown;
 
   const activate = () => {
     if (premium) navigate(`/inner-circle/${ownerId}`);
@@ -71,9 +75,12 @@ export function InnerCircleCard({ ownerId, members, action }: InnerCircleCardPro
         {premium && " • Tap to enter"}
       </p>
       <ul className="inner-circle-features">
-        {kFeatures.map((feature) => (
-          <li key={feature} className="inner-circle-feature-locked">
-            🔒 {feature}
+        {features.map(({ feature, held }) => (
+          <li
+            key={feature}
+            className={held ? "inner-circle-feature-held" : "inner-circle-feature-locked"}
+          >
+            {held ? "✓" : "🔒"} {feature}
           </li>
         ))}
       </ul>

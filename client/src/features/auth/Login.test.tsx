@@ -12,13 +12,14 @@ import Login from "./Login";
 const kEmail = `login-${crypto.randomUUID()}@test.lyravine`;
 const kPassword = "right-password";
 
-function renderLogin() {
+function renderLogin(entry = "/login") {
   render(
     <AuthProvider>
-      <MemoryRouter initialEntries={["/login"]}>
+      <MemoryRouter initialEntries={[entry]}>
         <Routes>
           <Route path="/login" element={<Login />} />
           <Route path="/feed" element={<p>feed view</p>} />
+          <Route path="/inner-circle/:artistId" element={<p>hub view</p>} />
         </Routes>
       </MemoryRouter>
     </AuthProvider>,
@@ -61,6 +62,16 @@ describe("Login", () => {
     await submit(kEmail, kPassword);
     expect(await screen.findByText("feed view")).toBeTruthy();
     expect(auth.currentUser?.email).toBe(kEmail);
+  });
+
+  it.each([
+    ["an internal route", "%2Finner-circle%2Fnova", "hub view"],
+    ["an outside address", "https%3A%2F%2Fevil.test%2F", "feed view"],
+    ["a scheme-relative address", "%2F%2Fevil.test%2Finner-circle%2Fnova", "feed view"],
+  ])("after signing in, follows next to %s only", async (_, next, shown) => {
+    renderLogin(`/login?next=${next}`);
+    await submit(kEmail, kPassword);
+    expect(await screen.findByText(shown)).toBeTruthy();
   });
 
   it("sends a signed-in user to the feed at once", async () => {

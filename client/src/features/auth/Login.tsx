@@ -1,9 +1,10 @@
 import { type FormEvent, useEffect, useState } from "react";
-import { Link, useNavigate } from "react-router-dom";
+import { Link, useNavigate, useSearchParams } from "react-router-dom";
 
 import { useAuth } from "../../context/AuthContext";
 import { signIn } from "../../services/session";
 
+import { internalRouteOf } from "./nextRoute";
 import "./Login.css";
 
 const kLoginFailed = "Login failed. Please re-check your input.";
@@ -11,21 +12,23 @@ const kLoginFailed = "Login failed. Please re-check your input.";
 export default function Login() {
   const { user } = useAuth();
   const navigate = useNavigate();
+  // A guard's redirect names the route to return to after signing in.
+  const destination = internalRouteOf(useSearchParams()[0].get("next")) ?? "/feed";
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [error, setError] = useState("");
 
   // A redirect, not a step of its own: the back button should not return to this view.
   useEffect(() => {
-    if (user) navigate("/feed", { replace: true });
-  }, [user, navigate]);
+    if (user) navigate(destination, { replace: true });
+  }, [user, navigate, destination]);
 
   async function handleSubmit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
     setError("");
     try {
       await signIn(email, password);
-      navigate("/feed");
+      navigate(destination);
     } catch (failure) {
       // The line stays the same for every cause so that it never tells which input was wrong.
       console.error("Login failed:", failure instanceof Error ? failure.message : failure);
