@@ -12,37 +12,13 @@
 namespace lyravine::community {
 namespace {
 
-// The characters the client's String.prototype.trim removes: line terminators and Unicode
-// space separators, the byte-order mark among them.
-bool IsTrimmedSpace(char32_t point) {
-  switch (point) {
-    case U'\t':
-    case U'\n':
-    case U'\v':
-    case U'\f':
-    case U'\r':
-    case U' ':
-    case U'\u00A0':
-    case U'\u1680':
-    case U'\u2028':
-    case U'\u2029':
-    case U'\u202F':
-    case U'\u205F':
-    case U'\u3000':
-    case U'\uFEFF':
-      return true;
-    default:
-      return point >= U'\u2000' && point <= U'\u200A';
-  }
-}
-
 std::string Trimmed(std::string_view text) {
   std::size_t begin = text.size();
   std::size_t end = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
     const std::optional<char32_t> point = NextCodePoint(text, i);
-    if (point && IsTrimmedSpace(*point)) continue;
+    if (point && IsTrimSpace(*point)) continue;
     if (begin == text.size()) begin = start;
     end = i;
   }

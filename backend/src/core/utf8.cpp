@@ -88,4 +88,26 @@ std::string LowerCased(std::string_view text) {
   return out;
 }
 
+bool IsTrimSpace(char32_t point) {
+  switch (point) {
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U' ':
+    case U'\u00A0':
+    case U'\u1680':
+    case U'\u2028':
+    case U'\u2029':
+    case U'\u202F':
+    case U'\u205F':
+    case U'\u3000':
+    case U'\uFEFF':
+      return true;
+    default:
+      return point >= U'\u2000' && point <= U'\u200A';
+  }
+}
+
 }  // namespace lyravine

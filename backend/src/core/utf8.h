@@ -24,4 +24,9 @@ char32_t UpperCodePoint(char32_t point);
 // UTF-8 stay as they are.
 std::string LowerCased(std::string_view text);
 
+// Whether `point` is white space that a script's String.prototype.trim removes: line
+// terminators and Unicode space separators, the byte-order mark among them. The service checks
+// trimmed lengths the way the client counts them.
+bool IsTrimSpace(char32_t point);
+
 }  // namespace lyravine

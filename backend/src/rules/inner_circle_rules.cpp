@@ -34,30 +34,6 @@ const Document* AsPointer(const std::optional<Document>& document) {
   return document ? &*document : nullptr;
 }
 
-// The white space the client's String.prototype.trim removes: line terminators and Unicode
-// space separators, the byte-order mark among them.
-bool IsTrimmedSpace(char32_t point) {
-  switch (point) {
-    case U'\t':
-    case U'\n':
-    case U'\v':
-    case U'\f':
-    case U'\r':
-    case U' ':
-    case U'\u00A0':
-    case U'\u1680':
-    case U'\u2028':
-    case U'\u2029':
-    case U'\u202F':
-    case U'\u205F':
-    case U'\u3000':
-    case U'\uFEFF':
-      return true;
-    default:
-      return point >= U'\u2000' && point <= U'\u200A';
-  }
-}
-
 // The length of `text` trimmed, in the UTF-16 units the client counts its lengths in.
 std::size_t TrimmedLength(std::string_view text) {
   std::size_t length = 0;
@@ -65,7 +41,7 @@ std::size_t TrimmedLength(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::optional<char32_t> point = NextCodePoint(text, i);
     const std::size_t units = point && *point >= 0x10000 ? 2 : 1;
-    if (point && IsTrimmedSpace(*point)) {
+    if (point && IsTrimSpace(*point)) {
       if (length > 0) pending_space += units;
       continue;
     }
