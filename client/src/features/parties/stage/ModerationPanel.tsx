@@ -10,60 +10,65 @@ interface ModerationPanelProps {
   onGesture: () => void;
 }
 
+interface FanListProps {
+  title: string;
+  emptyText: string;
+  fans: readonly PartyParticipant[];
+  actionLabel: string;
+  onAction: (fan: PartyParticipant) => void;
+}
+
 function nameOf(participant: PartyParticipant): string {
   return participant.displayName || participant.id;
 }
 
+function FanList({ title, emptyText, fans, actionLabel, onAction }: FanListProps) {
+  return (
+    <>
+      <h3>{title}</h3>
+      {fans.length === 0 ? (
+        <p>{emptyText}</p>
+      ) : (
+        <ul>
+          {fans.map((fan) => (
+            <li key={fan.id}>
+              <span>{nameOf(fan)}</span>
+              <button type="button" onClick={() => onAction(fan)}>
+                {actionLabel}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </>
+  );
+}
+
 /** The host side's lists of raised hands and of fans who may speak. */
 export function ModerationPanel({ partyId, participants, onGesture }: ModerationPanelProps) {
-  const hands = raisedHands(participants);
-  const speakers = activeSpeakers(participants);
-  const run = (write: Promise<void>) =>
-    write.catch((error: unknown) => console.error("❌ Moderation error:", error));
+  const run =
+    (write: (partyId: string, uid: string) => Promise<void>) => (fan: PartyParticipant) => {
+      onGesture();
+      write(partyId, fan.id).catch((error: unknown) =>
+        console.error("❌ Moderation error:", error),
+      );
+    };
   return (
     <div className="party-moderation">
-      <h3>Raised Hands</h3>
-      {hands.length === 0 ? (
-        <p>No raised hands</p>
-      ) : (
-        <ul>
-          {hands.map((fan) => (
-            <li key={fan.id}>
-              <span>{nameOf(fan)}</span>
-              <button
-                type="button"
-                onClick={() => {
-                  onGesture();
-                  void run(letSpeak(partyId, fan.id));
-                }}
-              >
-                Let Speak
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
-      <h3>Active Speakers</h3>
-      {speakers.length === 0 ? (
-        <p>No active speakers</p>
-      ) : (
-        <ul>
-          {speakers.map((fan) => (
-            <li key={fan.id}>
-              <span>{nameOf(fan)}</span>
-              <button
-                type="button"
-                onClick={() => {
-                  onGesture();
-                  void run(mute(partyId, fan.id));
-                }}
-              >
-                Mute
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
+      <FanList
+        title="Raised Hands"
+        emptyText="No raised hands"
+        fans={raisedHands(participants)}
+        actionLabel="Let Speak"
+        onAction={run(letSpeak)}
+      />
+      <FanList
+        title="Active Speakers"
+        emptyText="No active speakers"
+        fans={activeSpeakers(participants)}
+        actionLabel="Mute"
+        onAction={run(mute)}
+      />
     </div>
   );
 }
