@@ -51,21 +51,36 @@ function VideoContent({
       <div className="ic-diary-video">
         <video ref={media} src={address || undefined} playsInline preload="metadata" />
         {!playing && still && <img className="ic-diary-still" src={still} alt="" />}
-        <button
-          type="button"
-          className="ic-diary-play ic-diary-play-large"
-          aria-label={playing ? "Pause" : "Play"}
-          onClick={(event) => {
-            event.stopPropagation();
-            toggle();
-          }}
-        >
-          {playing ? "❚❚" : "▶"}
-        </button>
+        <PlayButton playing={playing} large onToggle={toggle} />
         <ProgressLine progress={progress} />
       </div>
       <Caption text={post.caption} />
     </>
+  );
+}
+
+/** "▶" / "❚❚" of a media card; a click plays or pauses without opening the card. */
+function PlayButton({
+  playing,
+  large = false,
+  onToggle,
+}: {
+  playing: boolean;
+  large?: boolean;
+  onToggle: () => void;
+}) {
+  return (
+    <button
+      type="button"
+      className={large ? "ic-diary-play ic-diary-play-large" : "ic-diary-play"}
+      aria-label={playing ? "Pause" : "Play"}
+      onClick={(event) => {
+        event.stopPropagation();
+        onToggle();
+      }}
+    >
+      {playing ? "❚❚" : "▶"}
+    </button>
   );
 }
 
@@ -83,17 +98,7 @@ function VoiceContent({
     <>
       <div className="ic-diary-voice">
         <audio ref={media} src={address || undefined} preload="metadata" />
-        <button
-          type="button"
-          className="ic-diary-play"
-          aria-label={playing ? "Pause" : "Play"}
-          onClick={(event) => {
-            event.stopPropagation();
-            toggle();
-          }}
-        >
-          {playing ? "❚❚" : "▶"}
-        </button>
+        <PlayButton playing={playing} onToggle={toggle} />
         <ProgressLine progress={progress} />
         <span className="ic-subdued">
           {post.duration === null ? "--:--" : timeText(post.duration)}
